@@ -1,0 +1,20 @@
+// Every wait of a falling game is a multiple of timeScale = 714 / calibrationTime.
+#pragma once
+
+#include <cstdint>
+
+namespace falling {
+
+// The calibration value a sound machine measures; a stored value that is 0, negative or not a
+// number paces the game as this one would, so a damaged speed file never stalls or breaks it.
+constexpr double kReferenceCalibrationTime = 714.0;
+// No single wait is longer than this: an absurdly small calibration value must not freeze the
+// game for minutes.
+constexpr uint16_t kLongestWait = 5000;
+
+double TimeScale(double calibrationTime);
+// Round(timeScale * factor) in whole milliseconds, halves away from zero; a negative result
+// waits 0 ms and a result above kLongestWait waits kLongestWait.
+uint16_t ScaledWait(double timeScale, double factor);
+
+}  // namespace falling

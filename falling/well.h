@@ -1,0 +1,59 @@
+// The well of a falling game and its Board of settled cells. One descriptor per game holds
+// everything in which the two wells differ.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/graph.h"
+
+namespace falling {
+
+struct WallBar {
+  int x1, y1, x2, y2;
+};
+
+struct WellGeometry {
+  int columns;        // 15 in Sixfall, 14 in Fivefall
+  int rows;           // rows the Board holds: 29, 30
+  int bottomY;        // centre of row r is bottomY - 14 r: 456, 448
+  WallBar leftWall, bottomWall, rightWall;
+  int insideLeft, insideRight;  // x range inside the walls
+  // How moved rows are repainted after a row vanished.
+  enum class Repaint { kBarsAndGapLines, kBlackThenColouredBars } repaint;
+};
+
+extern const WellGeometry kSixfallWell;
+extern const WellGeometry kFivefallWell;
+
+constexpr int kMaxColumns = 15;
+constexpr int kMaxRows = 30;
+
+// Settled cell colours, [column][row], both from 1 (index 0 unused), row 1 at the bottom.
+struct Board {
+  const WellGeometry* well = &kSixfallWell;
+  std::array<std::array<uint8_t, kMaxRows + 2>, kMaxColumns + 2> cells{};
+};
+
+int CellCentreX(int column);                          // 175 + 14 c
+int CellCentreY(const WellGeometry& well, int row);  // bottomY - 14 r
+
+void ClearBoard(Board& board);
+void DrawWellWalls(const WellGeometry& well);  // in the current fill style
+template <typename S>
+void StorePiece(Board& board, const S& piece);
+void RepaintCellLines(const Board& board);
+// Removes every full row with its tone sweep and flash and returns how many vanished.
+uint8_t ClearFullRows(Board& board, double calibrationTime, int soundOn);
+
+// Column and row (8-bit, truncating) of a settled cell centre; see StorePiece.
+void CellIndex(const WellGeometry& well, int x, int y, uint8_t& column, uint8_t& row);
+void StoreCell(Board& board, int x, int y, uint8_t color);
+
+template <typename S>
+void StorePiece(Board& board, const S& piece) {
+  const auto color = static_cast<uint8_t>(platform::GetColor());
+  for (const auto& cell : piece.cells) StoreCell(board, cell.x, cell.y, color);
+}
+
+}  // namespace falling

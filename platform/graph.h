@@ -1,0 +1,38 @@
+// The 640 x 480, 16-colour graphics screen the games draw on. Colour numbers above 15 are
+// accepted everywhere a colour is set; the screen shows colour c as c mod 16 and GetPixel reads
+// back that shown number. Drawing outside the screen is clipped.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kDetect = 0;     // InitGraph driver: detect the adapter
+constexpr int kSolidFill = 1;  // the only fill pattern the games use
+
+// Opens the graphics screen (a window, or the headless framebuffer). On failure the program goes
+// on, and its first drawing operation reports "Graphics error: graphics not initialized (use
+// InitGraph)" and ends the program with exit code 1. `driverPath` is accepted and not used.
+void InitGraph(int& driver, int& mode, std::string_view driverPath);
+void CloseGraph();
+void RestoreCrtMode();  // switch to the (cleared) text screen
+int GetGraphMode();
+void SetGraphMode(int mode);  // graphics again: all colour 0, defaults restored
+
+void ClearDevice();
+void SetColor(int color);
+int GetColor();
+void SetBkColor(int color);
+int GetBkColor();
+void SetFillStyle(int pattern, int color);
+void Bar(int x1, int y1, int x2, int y2);
+void Line(int x1, int y1, int x2, int y2);
+void Circle(int x, int y, int radius);
+// `text` is in code page 437; only the glyph pixels are set (8 x 8 cells, (x, y) top-left).
+void OutTextXY(int x, int y, std::string_view text);
+int GetPixel(int x, int y);  // 0..15; 0 outside the screen
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// The headless twin of the window: a virtual clock, keys from a script, forced random values,
+// screens captured as files and a log of every Sound, NoSound and Delay call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/video.h"
+
+namespace platform {
+
+struct ScriptItem {
+  enum class Kind { kKey, kWait, kRandom, kSnap };
+  Kind kind = Kind::kKey;
+  int line = 0;                  // line of the script, for error messages
+  uint8_t code = 0;              // kKey: one character code (an extended key is two items)
+  uint32_t milliseconds = 0;     // kWait
+  std::vector<uint32_t> values;  // kRandom
+  std::string name;              // kSnap
+};
+
+struct ScriptParse {
+  std::vector<ScriptItem> items;
+  std::string error;  // "line N: ..." when the script is not valid
+};
+
+// The replay script language: key, type, wait, random, snap; blank lines and '#' comments.
+ScriptParse ParseScript(std::string_view text);
+
+struct HeadlessOptions {
+  TimeOfDay start{10, 0, 0, 0};
+  std::vector<ScriptItem> script;
+  std::string snapshotDirectory;  // where snap and final files go; empty: none are written
+  bool writeFinalSnapshot = true;  // when the program waits for a key the script lacks
+  std::string eventsLogPath;       // empty: the log is kept in memory only
+  bool displayAvailable = true;    // false: InitGraph fails, as without a display
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(HeadlessOptions options);
+  ~HeadlessBackend() override;
+
+  bool OpenDisplay() override;
+  void CloseDisplay() override;
+  void Delay(uint16_t milliseconds) override;
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  void Sound(uint16_t hertz) override;
+  void NoSound() override;
+  TimeOfDay Now() override;
+  std::optional<uint32_t> ForcedRandom(uint32_t n) override;
+  void Terminate(int exitCode) override;
+
+  uint64_t ElapsedMilliseconds() const;  // virtual time since start
+  // "<virtual ms> <name> [<arg>]" lines, e.g. "16890 Sound 117".
+  const std::vector<std::string>& Events() const;
+  // Frames as they stood at each wait of the program, if capture was asked for.
+  void CaptureFramesAtWaits(bool on);
+  const std::vector<VideoState>& CapturedFrames() const;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+// Snapshot files: NAME.png for the graphics screen (palette PNG, index = colour number, entry 0
+// showing the background hue) or NAME.txt and NAME.attr for the text screen. `basePath` is the
+// path without extension. Returns false when a file cannot be written.
+bool WriteSnapshot(const VideoState& video, const std::string& basePath);
+bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,
+                     int backgroundHue);
+// The text screen as 25 lines of UTF-8 without trailing blanks, and as 25 lines of 80
+// two-digit hexadecimal attributes.
+std::string TextScreenAsUtf8(const VideoState& video);
+std::string TextScreenAttributes(const VideoState& video);
+
+}  // namespace platform
