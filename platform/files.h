@@ -11,7 +11,7 @@ struct RecordFile {
   std::string path;
   size_t recordSize = 1;
   int descriptor = -1;
-  int64_t position = 0;        // in records
+  int64_t position = 0;         // in records
   std::string replacementPath;  // set by RewriteAtomic: Close moves it over `path`
 };
 

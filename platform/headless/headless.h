@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,9 @@ struct ScriptItem {
 
 struct ScriptParse {
   std::vector<ScriptItem> items;
-  std::string error;  // "line N: ..." when the script is not valid
+  // "line N: ..." when the script is not valid (then `items` is empty); a program reports it
+  // as "script " + error.
+  std::string error;
 };
 
 // The replay script language: key, type, wait, random, snap; blank lines and '#' comments.
@@ -34,7 +37,7 @@ ScriptParse ParseScript(std::string_view text);
 struct HeadlessOptions {
   TimeOfDay start{10, 0, 0, 0};
   std::vector<ScriptItem> script;
-  std::string snapshotDirectory;  // where snap and final files go; empty: none are written
+  std::string snapshotDirectory;   // where snap and final files go; empty: none are written
   bool writeFinalSnapshot = true;  // when the program waits for a key the script lacks
   std::string eventsLogPath;       // empty: the log is kept in memory only
   bool displayAvailable = true;    // false: InitGraph fails, as without a display
@@ -59,13 +62,14 @@ class HeadlessBackend : public Backend {
   uint64_t ElapsedMilliseconds() const;  // virtual time since start
   // "<virtual ms> <name> [<arg>]" lines, e.g. "16890 Sound 117".
   const std::vector<std::string>& Events() const;
-  // Frames as they stood at each wait of the program, if capture was asked for.
+  // Frames as they stood at the program's waits, if capture was asked for; a wait that finds
+  // the screen unchanged since the last frame adds none, as a display would present none.
   void CaptureFramesAtWaits(bool on);
   const std::vector<VideoState>& CapturedFrames() const;
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 // Snapshot files: NAME.png for the graphics screen (palette PNG, index = colour number, entry 0

@@ -1,0 +1,254 @@
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+constexpr uint64_t kMillisecondsPerDay = 24ull * 60 * 60 * 1000;
+// A program polling KeyPressed this often without the clock moving is waiting for a key.
+constexpr int kPollsMeaningIdle = 1000;
+// With the script used up, a program that only waits for this long will never ask for a key.
+constexpr uint64_t kIdleLimitMilliseconds = 60ull * 60 * 1000;
+
+struct ForcedValue {
+  uint32_t value;
+  int line;
+};
+
+struct PendingSnap {
+  std::string name;
+  uint64_t due;
+};
+
+}  // namespace
+
+struct HeadlessBackend::State {
+  HeadlessOptions options;
+  uint64_t now = 0;   // virtual milliseconds since start
+  size_t cursor = 0;  // next script item
+  uint64_t lastKeyRead = 0;
+  uint64_t nextKeyDue = 0;
+  std::deque<ForcedValue> forced;
+  std::deque<PendingSnap> pendingSnaps;
+  int idlePolls = 0;
+  bool displayOpen = false;
+  FILE* log = nullptr;
+  std::vector<std::string> events;
+  bool capturing = false;
+  uint64_t capturedGeneration = 0;
+  std::vector<VideoState> frames;
+
+  // Takes in every item up to the next key: all keys before them have been read.
+  void AdvanceScript() {
+    while (cursor < options.script.size()) {
+      const ScriptItem& item = options.script[cursor];
+      if (item.kind == ScriptItem::Kind::kKey) return;
+      if (item.kind == ScriptItem::Kind::kWait) {
+        // Consecutive waits add up; the first counts from the last key read.
+        nextKeyDue = std::max(nextKeyDue, lastKeyRead) + item.milliseconds;
+      } else if (item.kind == ScriptItem::Kind::kRandom) {
+        for (uint32_t value : item.values) forced.push_back({value, item.line});
+      } else {
+        pendingSnaps.push_back({item.name, std::max(nextKeyDue, lastKeyRead)});
+      }
+      ++cursor;
+    }
+  }
+
+  bool ScriptUsedUp() const { return cursor >= options.script.size(); }
+
+  // Snaps only watch: the keys after one arrive as they would without it.
+  bool KeyDue() {
+    AdvanceScript();
+    return cursor < options.script.size() && now >= nextKeyDue;
+  }
+
+  void Log(const std::string& event) {
+    std::string line = std::to_string(now) + " " + event;
+    if (log != nullptr) {
+      std::fprintf(log, "%s\n", line.c_str());
+      std::fflush(log);
+    }
+    events.push_back(std::move(line));
+  }
+
+  void WriteScreen(const std::string& name) {
+    if (options.snapshotDirectory.empty()) return;
+    const std::string base = options.snapshotDirectory + "/" + name;
+    if (!WriteSnapshot(Video(), base)) {
+      std::fprintf(stderr, "cannot write the snapshot %s\n", base.c_str());
+      Halt(2);
+    }
+  }
+
+  void TakeSnapsDueBy(uint64_t time) {
+    while (!pendingSnaps.empty() && pendingSnaps.front().due <= time) {
+      const std::string name = std::move(pendingSnaps.front().name);
+      pendingSnaps.pop_front();
+      WriteScreen(name);
+    }
+  }
+
+  void CaptureFrame() {
+    if (!capturing || Video().generation == capturedGeneration) return;
+    capturedGeneration = Video().generation;
+    frames.push_back(Video());
+  }
+
+  // Every wait of the program: the screen as it stands is what a display would show now.
+  void Waiting(uint64_t until) {
+    CaptureFrame();
+    TakeSnapsDueBy(until);
+  }
+
+  [[noreturn]] void FinishForLackOfKeys() {
+    if (options.writeFinalSnapshot) WriteScreen("final");
+    Halt(0);
+  }
+
+  void EndIfIdleForever() {
+    if (ScriptUsedUp() && now - lastKeyRead > kIdleLimitMilliseconds) FinishForLackOfKeys();
+  }
+
+  // The program blocks until the script's next key arrives: the clock moves on to it, and snaps
+  // that fall due meanwhile see the screen as it stands. Without keys it would block forever.
+  void BlockUntilNextKey() {
+    if (cursor < options.script.size()) {
+      Waiting(nextKeyDue);
+      now = std::max(now, nextKeyDue);
+      return;
+    }
+    Waiting(UINT64_MAX);
+    FinishForLackOfKeys();
+  }
+};
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : state_(std::make_unique<State>()) {
+  state_->options = std::move(options);
+  if (!state_->options.eventsLogPath.empty()) {
+    state_->log = std::fopen(state_->options.eventsLogPath.c_str(), "w");
+    if (state_->log == nullptr) {
+      std::fprintf(stderr, "cannot write the events log %s\n",
+                   state_->options.eventsLogPath.c_str());
+    }
+  }
+}
+
+HeadlessBackend::~HeadlessBackend() {
+  if (state_->log != nullptr) std::fclose(state_->log);
+}
+
+bool HeadlessBackend::OpenDisplay() {
+  state_->displayOpen = state_->options.displayAvailable;
+  return state_->displayOpen;
+}
+
+void HeadlessBackend::CloseDisplay() {
+  state_->displayOpen = false;
+}
+
+void HeadlessBackend::Delay(uint16_t milliseconds) {
+  State& s = *state_;
+  s.Log("Delay " + std::to_string(milliseconds));
+  s.AdvanceScript();
+  s.Waiting(s.now + milliseconds);
+  s.now += milliseconds;
+  if (milliseconds > 0) s.idlePolls = 0;
+  s.EndIfIdleForever();
+}
+
+bool HeadlessBackend::KeyPressed() {
+  State& s = *state_;
+  if (s.KeyDue()) return true;
+  s.Waiting(s.now);
+  if (++s.idlePolls >= kPollsMeaningIdle) {
+    s.idlePolls = 0;
+    s.BlockUntilNextKey();
+  }
+  s.EndIfIdleForever();
+  return false;
+}
+
+uint8_t HeadlessBackend::ReadKey() {
+  State& s = *state_;
+  while (!s.KeyDue()) s.BlockUntilNextKey();
+  const uint8_t code = s.options.script[s.cursor].code;
+  ++s.cursor;
+  s.lastKeyRead = s.now;
+  s.idlePolls = 0;
+  return code;
+}
+
+void HeadlessBackend::Sound(uint16_t hertz) {
+  state_->Log("Sound " + std::to_string(hertz));
+}
+
+void HeadlessBackend::NoSound() {
+  state_->Log("NoSound");
+}
+
+TimeOfDay HeadlessBackend::Now() {
+  const TimeOfDay& start = state_->options.start;
+  const uint64_t startMilliseconds =
+      ((start.hour * 60ull + start.minute) * 60ull + start.second) * 1000ull +
+      start.hundredths * 10ull;
+  const uint64_t clock = (startMilliseconds + state_->now) % kMillisecondsPerDay;
+  TimeOfDay time;
+  time.hour = static_cast<uint16_t>(clock / 3600000);
+  time.minute = static_cast<uint16_t>(clock / 60000 % 60);
+  time.second = static_cast<uint16_t>(clock / 1000 % 60);
+  time.hundredths = static_cast<uint16_t>(clock / 10 % 100);
+  return time;
+}
+
+std::optional<uint32_t> HeadlessBackend::ForcedRandom(uint32_t n) {
+  State& s = *state_;
+  s.AdvanceScript();
+  if (s.forced.empty()) return std::nullopt;
+  const ForcedValue forced = s.forced.front();
+  s.forced.pop_front();
+  if (forced.value >= n) {
+    std::fprintf(stderr, "script line %d: random value %u is not below %u\n", forced.line,
+                 forced.value, n);
+    Halt(2);
+  }
+  return forced.value;
+}
+
+void HeadlessBackend::Terminate(int /*exitCode*/) {
+  State& s = *state_;
+  // The program ends here: snaps still waiting show the screen it ends with.
+  s.AdvanceScript();
+  while (!s.pendingSnaps.empty()) {
+    const std::string name = std::move(s.pendingSnaps.front().name);
+    s.pendingSnaps.pop_front();
+    s.WriteScreen(name);
+  }
+  if (s.log != nullptr) std::fflush(s.log);
+}
+
+uint64_t HeadlessBackend::ElapsedMilliseconds() const {
+  return state_->now;
+}
+
+const std::vector<std::string>& HeadlessBackend::Events() const {
+  return state_->events;
+}
+
+void HeadlessBackend::CaptureFramesAtWaits(bool on) {
+  state_->capturing = on;
+  state_->capturedGeneration = Video().generation - 1;  // the screen as it stands counts
+}
+
+const std::vector<VideoState>& HeadlessBackend::CapturedFrames() const {
+  return state_->frames;
+}
+
+}  // namespace platform

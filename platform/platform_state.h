@@ -1,0 +1,22 @@
+// Hooks between the platform's own modules; not for the games.
+#pragma once
+
+#include <string_view>
+
+namespace platform::detail {
+
+// Each module puts its state back to how a program finds it at start.
+void ResetGraphicsState();
+void ResetTextState();
+void ResetFileState();
+void ResetHeapState();
+void ResetRandomState();
+
+// After CloseGraph text written to the screen is echoed on standard output in UTF-8.
+void SetStdoutEcho(bool on);
+
+// A line on the text screen at the cursor, without the standard-output echo: for reports that
+// go to standard error already.
+void WriteTextLineQuietly(std::string_view cp437);
+
+}  // namespace platform::detail

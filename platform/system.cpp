@@ -1,0 +1,85 @@
+#include "platform/system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/platform_state.h"
+
+namespace platform {
+namespace {
+
+std::string_view MeaningOf(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kAccessDenied:
+      return "access denied";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    case kFileNotOpen:
+      return "file not open";
+    case kHeapOverflow:
+      return "heap overflow";
+    default:
+      return "error";
+  }
+}
+
+}  // namespace
+
+void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+  const TimeOfDay now = CurrentBackend().Now();
+  hour = now.hour;
+  minute = now.minute;
+  second = now.second;
+  hundredths = now.hundredths;
+}
+
+std::string GetDir(int /*drive*/) {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return ".";
+  return current.string();
+}
+
+std::string DataFilePath(std::string_view directory, std::string_view dosName) {
+  while (!dosName.empty() && (dosName.front() == '\\' || dosName.front() == '/')) {
+    dosName.remove_prefix(1);
+  }
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += dosName;
+  return path;
+}
+
+void RunError(int code, std::string_view path) {
+  std::string message =
+      "Runtime error " + std::to_string(code) + ": " + std::string(MeaningOf(code));
+  if (!path.empty()) message += ": " + std::string(path);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  detail::WriteTextLineQuietly(Cp437(message));
+  Halt(code);
+}
+
+void Halt(int code) {
+  // A backend that fails while finishing must not send us round again.
+  static bool halting = false;
+  if (!halting) {
+    halting = true;
+    CurrentBackend().Terminate(code);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+}  // namespace platform

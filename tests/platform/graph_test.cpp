@@ -1,0 +1,361 @@
+#include "platform/graph.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/crt.h"
+#include "platform/font.h"
+#include "platform/video.h"
+#include "platform_fixture.h"
+
+namespace platform {
+namespace {
+
+using Pixel = std::pair<int, int>;
+
+std::set<Pixel> PixelsOfColor(int color) {
+  std::set<Pixel> pixels;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (Video().pixels[y * kScreenWidth + x] == color) pixels.insert({x, y});
+    }
+  }
+  return pixels;
+}
+
+int CountNonZero() {
+  int count = 0;
+  for (uint8_t pixel : Video().pixels) count += pixel != 0;
+  return count;
+}
+
+class GraphicsScreen : public FreshPlatform {
+ protected:
+  void SetUp() override {
+    FreshPlatform::SetUp();
+    OpenGraphics();
+  }
+};
+
+TEST_F(GraphicsScreen, InitGraphGivesBlankScreenAndDefaults) {
+  EXPECT_EQ(Video().mode, ScreenMode::kGraphics);
+  EXPECT_EQ(CountNonZero(), 0);
+  EXPECT_EQ(GetColor(), 15);
+  EXPECT_EQ(GetBkColor(), 0);
+  Bar(0, 0, 0, 0);
+  EXPECT_EQ(GetPixel(0, 0), 15) << "solid fill in colour 15";
+}
+
+TEST_F(GraphicsScreen, SetGraphModeClearsAndRestoresDefaults) {
+  SetColor(3);
+  SetBkColor(4);
+  SetFillStyle(kSolidFill, 6);
+  Bar(0, 0, 100, 100);
+  RestoreCrtMode();
+  EXPECT_EQ(Video().mode, ScreenMode::kText);
+  SetGraphMode(GetGraphMode());
+  EXPECT_EQ(Video().mode, ScreenMode::kGraphics);
+  EXPECT_EQ(CountNonZero(), 0);
+  EXPECT_EQ(GetColor(), 15);
+  EXPECT_EQ(GetBkColor(), 0);
+  EXPECT_EQ(Video().backgroundHue, 0);
+  Bar(5, 5, 5, 5);
+  EXPECT_EQ(GetPixel(5, 5), 15);
+}
+
+TEST_F(GraphicsScreen, RestoreCrtModeShowsBlankTextScreenWithCursorHome) {
+  GotoXY(10, 10);
+  Write("Rest");
+  RestoreCrtMode();
+  EXPECT_EQ(Video().mode, ScreenMode::kText);
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 1);
+  for (const TextCell& cell : Video().text) ASSERT_EQ(cell.character, ' ');
+}
+
+struct BarCase {
+  const char* name;
+  int x1, y1, x2, y2;
+  int left, top, right, bottom;  // expected filled area, inclusive; left > right: none
+};
+
+class BarCorners : public GraphicsScreen, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(BarCorners, FillsExactlyTheClippedRectangleWithBothCorners) {
+  const BarCase& c = GetParam();
+  SetFillStyle(kSolidFill, 20);  // shown as 4
+  Bar(c.x1, c.y1, c.x2, c.y2);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+      ASSERT_EQ(GetPixel(x, y), inside ? 4 : 0) << c.name << " at " << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BarCorners,
+    ::testing::Values(BarCase{"cell", 10, 20, 22, 32, 10, 20, 22, 32},
+                      BarCase{"single pixel", 7, 9, 7, 9, 7, 9, 7, 9},
+                      BarCase{"corners swapped", 22, 32, 10, 20, 10, 20, 22, 32},
+                      BarCase{"over the top left", -5, -3, 2, 1, 0, 0, 2, 1},
+                      BarCase{"over the bottom right", 630, 470, 700, 500, 630, 470, 639, 479},
+                      BarCase{"bigger than the screen", -100, -100, 1000, 1000, 0, 0, 639, 479},
+                      BarCase{"wholly outside", 640, 0, 700, 10, 1, 0, 0, -1},
+                      BarCase{"wholly above", 0, -20, 10, -1, 1, 0, 0, -1}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name) {
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+struct LineCase {
+  int x1, y1, x2, y2;
+};
+
+class Lines : public GraphicsScreen, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(Lines, OnePixelWideWithBothEndPoints) {
+  const LineCase& c = GetParam();
+  SetColor(14);
+  Line(c.x1, c.y1, c.x2, c.y2);
+  const std::set<Pixel> pixels = PixelsOfColor(14);
+  const int dx = std::abs(c.x2 - c.x1);
+  const int dy = std::abs(c.y2 - c.y1);
+  EXPECT_EQ(static_cast<int>(pixels.size()), std::max(dx, dy) + 1);
+  EXPECT_TRUE(pixels.count({c.x1, c.y1}));
+  EXPECT_TRUE(pixels.count({c.x2, c.y2}));
+  // One pixel wide: one pixel per step along the longer axis.
+  std::set<int> steps;
+  for (const Pixel& p : pixels) steps.insert(dx >= dy ? p.first : p.second);
+  EXPECT_EQ(steps.size(), pixels.size());
+  // Connected: consecutive pixels touch.
+  for (const Pixel& p : pixels) {
+    bool touches = pixels.size() == 1;
+    for (const Pixel& q : pixels) {
+      if (q != p && std::abs(q.first - p.first) <= 1 && std::abs(q.second - p.second) <= 1) {
+        touches = true;
+      }
+    }
+    EXPECT_TRUE(touches) << p.first << "," << p.second;
+  }
+}
+
+TEST_P(Lines, DrawingBackwardsGivesTheSameExtentAndEnds) {
+  const LineCase& c = GetParam();
+  SetColor(2);
+  Line(c.x2, c.y2, c.x1, c.y1);
+  const std::set<Pixel> pixels = PixelsOfColor(2);
+  EXPECT_EQ(static_cast<int>(pixels.size()),
+            std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1);
+  EXPECT_TRUE(pixels.count({c.x1, c.y1}));
+  EXPECT_TRUE(pixels.count({c.x2, c.y2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Lines,
+                         ::testing::Values(LineCase{10, 10, 10, 10}, LineCase{10, 10, 60, 10},
+                                           LineCase{10, 10, 10, 60}, LineCase{10, 10, 60, 60},
+                                           LineCase{10, 10, 60, 23}, LineCase{10, 60, 23, 10},
+                                           LineCase{639, 0, 0, 479}, LineCase{200, 100, 185, 300}));
+
+TEST_F(GraphicsScreen, ClippedLineKeepsTheOnScreenPixelsOfTheWholeLine) {
+  // Bresenham is the same under translation: the line drawn wholly on screen, moved back, must
+  // give exactly the pixels the clipped line keeps. Moving the end points to the edge instead
+  // would bend it.
+  struct ClippedLine {
+    LineCase line;
+    int shiftX, shiftY;  // moves the line wholly onto the screen
+  };
+  const ClippedLine cases[] = {{{-40, -17, 90, 60}, 100, 100},
+                               {{600, 400, 700, 520}, -100, -100},
+                               {{-5, 470, 30, 500}, 10, -40}};
+  for (const auto& [c, shiftX, shiftY] : cases) {
+    ClearDevice();
+    SetColor(9);
+    Line(c.x1 + shiftX, c.y1 + shiftY, c.x2 + shiftX, c.y2 + shiftY);
+    std::set<Pixel> expected;
+    for (const Pixel& p : PixelsOfColor(9)) {
+      const int x = p.first - shiftX;
+      const int y = p.second - shiftY;
+      if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) expected.insert({x, y});
+    }
+    ClearDevice();
+    Line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(PixelsOfColor(9), expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    EXPECT_FALSE(expected.empty());
+  }
+}
+
+TEST_F(GraphicsScreen, LineFarOutsideDrawsNothingAndDoesNotCrash) {
+  Line(-30000, -30000, 30000, -20000);
+  Line(32767, 32767, -32768, 32767);
+  EXPECT_EQ(CountNonZero(), 0);
+}
+
+TEST_F(GraphicsScreen, CircleOfRadiusFiveIsASymmetricOutline) {
+  SetColor(12);
+  Circle(100, 100, 5);
+  const std::set<Pixel> pixels = PixelsOfColor(12);
+  ASSERT_FALSE(pixels.empty());
+  for (const Pixel& p : pixels) {
+    const int dx = p.first - 100;
+    const int dy = p.second - 100;
+    const int squared = dx * dx + dy * dy;
+    EXPECT_GE(squared, 16) << dx << "," << dy;
+    EXPECT_LE(squared, 36) << dx << "," << dy;
+    EXPECT_TRUE(pixels.count({100 - dx, 100 + dy}));
+    EXPECT_TRUE(pixels.count({100 + dy, 100 + dx}));
+  }
+  for (const Pixel& end : {Pixel{105, 100}, Pixel{95, 100}, Pixel{100, 105}, Pixel{100, 95}}) {
+    EXPECT_TRUE(pixels.count(end));
+  }
+  EXPECT_EQ(GetPixel(100, 100), 0) << "outline only";
+  // A closed ring: every pixel has two neighbours in it.
+  for (const Pixel& p : pixels) {
+    int neighbours = 0;
+    for (const Pixel& q : pixels) {
+      if (q != p && std::abs(q.first - p.first) <= 1 && std::abs(q.second - p.second) <= 1) {
+        ++neighbours;
+      }
+    }
+    EXPECT_GE(neighbours, 2);
+  }
+}
+
+TEST_F(GraphicsScreen, CircleAtTheEdgeIsClipped) {
+  SetColor(1);
+  Circle(0, 0, 5);
+  Circle(639, 479, 5);
+  EXPECT_EQ(GetPixel(5, 0), 1);
+  EXPECT_EQ(GetPixel(634, 479), 1);
+}
+
+TEST_F(GraphicsScreen, OutTextSetsOnlyGlyphPixelsAndAdvancesEightPixels) {
+  SetFillStyle(kSolidFill, 3);
+  Bar(0, 0, 100, 20);
+  SetColor(30);  // shown as 14
+  OutTextXY(10, 5, Cp437("Aä"));
+  const uint8_t* glyphs[] = {Glyph8x8('A'), Glyph8x8(0x84)};
+  for (int index = 0; index < 2; ++index) {
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const bool set = glyphs[index][row] & (0x80 >> column);
+        ASSERT_EQ(GetPixel(10 + 8 * index + column, 5 + row), set ? 14 : 3)
+            << "glyph " << index << " row " << row << " column " << column;
+      }
+    }
+  }
+  EXPECT_EQ(GetPixel(26, 5), 3) << "nothing beyond the second cell";
+}
+
+TEST_F(GraphicsScreen, OutTextIsClippedAtTheEdge) {
+  OutTextXY(636, 476, "WW");
+  OutTextXY(-4, -4, "WW");
+  EXPECT_GT(CountNonZero(), 0);
+}
+
+TEST_F(GraphicsScreen, ColourNumbersAreKeptButShownModSixteen) {
+  SetColor(34);
+  EXPECT_EQ(GetColor(), 34);
+  Line(0, 0, 3, 0);
+  EXPECT_EQ(GetPixel(2, 0), 2);
+  SetFillStyle(kSolidFill, 31);
+  Bar(10, 10, 11, 11);
+  EXPECT_EQ(GetPixel(11, 11), 15);
+}
+
+TEST_F(GraphicsScreen, BackgroundHueChangesButPixelsStayZero) {
+  SetBkColor(1);
+  SetBkColor(21);
+  EXPECT_EQ(GetBkColor(), 21);
+  EXPECT_EQ(Video().backgroundHue, 5);
+  EXPECT_EQ(Video().backgroundTrail, (std::vector<uint8_t>{1, 5}));
+  EXPECT_EQ(GetPixel(300, 200), 0);
+  EXPECT_EQ(CountNonZero(), 0);
+}
+
+TEST_F(GraphicsScreen, GetPixelOutsideTheScreenIsZero) {
+  SetFillStyle(kSolidFill, 15);
+  Bar(0, 0, 639, 479);
+  for (const Pixel& p :
+       {Pixel{-1, 0}, Pixel{0, -1}, Pixel{640, 0}, Pixel{0, 480}, Pixel{-30000, 30000}}) {
+    EXPECT_EQ(GetPixel(p.first, p.second), 0) << p.first << "," << p.second;
+  }
+  EXPECT_EQ(GetPixel(639, 479), 15);
+}
+
+TEST_F(GraphicsScreen, EveryDrawingMovesTheGeneration) {
+  const std::vector<std::pair<const char*, void (*)()>> drawings = {
+      {"ClearDevice", [] { ClearDevice(); }},      {"Bar", [] { Bar(1, 1, 2, 2); }},
+      {"Line", [] { Line(1, 1, 2, 2); }},          {"Circle", [] { Circle(50, 50, 5); }},
+      {"OutTextXY", [] { OutTextXY(0, 0, "x"); }}, {"SetBkColor", [] { SetBkColor(3); }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    const uint64_t before = Video().generation;
+    draw();
+    EXPECT_GT(Video().generation, before) << name;
+  }
+}
+
+TEST_F(FreshPlatform, CloseGraphSendsLaterTextToStandardOutput) {
+  OpenGraphics();
+  ::testing::internal::CaptureStdout();
+  Write("before ");
+  CloseGraph();
+  WriteLn(Cp437("Tschüß"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Tschüß\n");
+  EXPECT_EQ(Video().mode, ScreenMode::kText);
+  EXPECT_EQ(Video().text[0].character, 'T');
+}
+
+using GraphicsWithoutDisplayDeathTest = FreshPlatform;
+
+TEST_F(GraphicsWithoutDisplayDeathTest, FirstDrawingEndsTheProgramWithExitCodeOne) {
+  const std::vector<std::pair<const char*, void (*)()>> operations = {
+      {"ClearDevice", [] { ClearDevice(); }},
+      {"SetColor", [] { SetColor(1); }},
+      {"Bar", [] { Bar(0, 0, 1, 1); }},
+      {"GetPixel", [] { GetPixel(0, 0); }},
+      {"OutTextXY", [] { OutTextXY(0, 0, "x"); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    HeadlessOptions options;
+    options.displayAvailable = false;
+    Start(options);
+    OpenGraphics();
+    EXPECT_EXIT(operation(), ::testing::ExitedWithCode(1),
+                "Graphics error: graphics not initialized \\(use InitGraph\\)")
+        << name;
+  }
+}
+
+TEST_F(GraphicsWithoutDisplayDeathTest, DrawingWithoutInitGraphEndsTheProgram) {
+  EXPECT_EXIT(Line(0, 0, 5, 5), ::testing::ExitedWithCode(1), "graphics not initialized");
+}
+
+TEST_F(GraphicsWithoutDisplayDeathTest, TheMessageStandsOnTheTextScreen) {
+  // A snap still pending when the program ends shows its last screen.
+  const std::string directory = ::testing::TempDir();
+  HeadlessOptions options;
+  options.displayAvailable = false;
+  options.snapshotDirectory = directory;
+  options.script = ParseScript("snap no_display").items;
+  Start(std::move(options));
+  OpenGraphics();
+  EXPECT_EXIT(ClearDevice(), ::testing::ExitedWithCode(1), "");
+  std::ifstream text(directory + "/no_display.txt");
+  std::string firstLine;
+  std::getline(text, firstLine);
+  EXPECT_EQ(firstLine, "Graphics error: graphics not initialized (use InitGraph)");
+}
+
+}  // namespace
+}  // namespace platform

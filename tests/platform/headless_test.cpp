@@ -1,0 +1,326 @@
+#include "platform/headless/headless.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/crt.h"
+#include "platform/system.h"
+#include "platform/video.h"
+#include "platform_fixture.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PngImage {
+  int width = 0;
+  int height = 0;
+  std::vector<png_color> palette;
+  std::vector<uint8_t> indices;
+  int At(int x, int y) const { return indices[static_cast<size_t>(y) * width + x]; }
+};
+
+PngImage ReadPalettePng(const std::string& path) {
+  PngImage image;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return image;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png_get_bit_depth(png, info), 8);
+    png_colorp colors = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colors, &count);
+    image.palette.assign(colors, colors + count);
+    image.indices.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+      png_read_row(png, image.indices.data() + static_cast<size_t>(y) * image.width, nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return image;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Headless : public FreshPlatform {
+ protected:
+  void SetUp() override {
+    FreshPlatform::SetUp();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    out_ = fs::temp_directory_path() /
+           ("platform_headless_" + std::to_string(getpid()) + "_" + test->name());
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
+  void TearDown() override { fs::remove_all(out_); }
+
+  HeadlessBackend& StartWith(const std::string& script) {
+    HeadlessOptions options;
+    const ScriptParse parse = ParseScript(script);
+    EXPECT_EQ(parse.error, "");
+    options.script = parse.items;
+    options.snapshotDirectory = out_.string();
+    options.eventsLogPath = (out_ / "events.log").string();
+    return Start(std::move(options));
+  }
+
+  void FillScreen(int color) {
+    SetFillStyle(kSolidFill, color);
+    Bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+  }
+
+  fs::path out_;
+};
+
+TEST_F(Headless, DelayAdvancesTheVirtualClockAndDrawingTakesNoTime) {
+  HeadlessOptions options;
+  options.start = {23, 59, 59, 0};
+  HeadlessBackend& backend = Start(std::move(options));
+  OpenGraphics();
+  Bar(0, 0, 639, 479);
+  EXPECT_EQ(backend.ElapsedMilliseconds(), 0u);
+  Delay(1234);
+  Delay(0);
+  EXPECT_EQ(backend.ElapsedMilliseconds(), 1234u);
+  uint16_t hour, minute, second, hundredths;
+  GetTime(hour, minute, second, hundredths);
+  EXPECT_EQ((std::vector<int>{hour, minute, second, hundredths}), (std::vector<int>{0, 0, 0, 23}))
+      << "the clock runs past midnight";
+}
+
+TEST_F(Headless, LogsEverySoundNoSoundAndDelayWithItsTime) {
+  HeadlessBackend& backend = StartWith("");
+  Sound(117);
+  Delay(600);
+  Sound(0);
+  Sound(18);
+  NoSound();
+  Delay(0);
+  const std::vector<std::string> expected = {"0 Sound 117",  "0 Delay 600", "600 Sound 0",
+                                             "600 Sound 18", "600 NoSound", "600 Delay 0"};
+  EXPECT_EQ(backend.Events(), expected);
+  std::string file;
+  for (const std::string& line : expected) file += line + "\n";
+  EXPECT_EQ(Contents(out_ / "events.log"), file) << "written as it happens";
+}
+
+TEST_F(Headless, KeysWithoutAWaitAreTypeAhead) {
+  StartWith("key a b");
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_TRUE(KeyPressed()) << "KeyPressed takes nothing away";
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 'b');
+}
+
+TEST_F(Headless, AWaitCountsFromTheLastKeyRead) {
+  HeadlessBackend& backend = StartWith("key a\nwait 500\nkey b\nwait 300\nkey c");
+  Delay(100);
+  EXPECT_EQ(ReadKey(), 'a');  // read at 100
+  EXPECT_FALSE(KeyPressed());
+  Delay(450);
+  EXPECT_FALSE(KeyPressed());
+  Delay(50);
+  EXPECT_TRUE(KeyPressed()) << "due at 600";
+  Delay(1000);
+  EXPECT_EQ(ReadKey(), 'b');  // read at 1600
+  EXPECT_EQ(ReadKey(), 'c') << "the clock jumps while ReadKey blocks";
+  EXPECT_EQ(backend.ElapsedMilliseconds(), 1900u);
+}
+
+TEST_F(Headless, ConsecutiveWaitsAddUp) {
+  HeadlessBackend& backend = StartWith("wait 100\nwait 250\nkey x");
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_EQ(backend.ElapsedMilliseconds(), 350u);
+}
+
+TEST_F(Headless, ExtendedKeysGiveZeroThenTheScanCode) {
+  StartWith("key Left");
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_TRUE(KeyPressed()) << "the scan code waits";
+  EXPECT_EQ(ReadKey(), 75);
+}
+
+TEST_F(Headless, ABusyKeyPollMovesTheClockToTheNextKey) {
+  HeadlessBackend& backend = StartWith("wait 2000\nkey q");
+  while (!KeyPressed()) {
+  }
+  EXPECT_EQ(backend.ElapsedMilliseconds(), 2000u);
+  EXPECT_EQ(ReadKey(), 'q');
+}
+
+TEST_F(Headless, SnapIsTakenAtTheNextWait) {
+  StartWith("key a\nsnap after_a\nwait 50\nkey b");
+  OpenGraphics();
+  EXPECT_EQ(ReadKey(), 'a');
+  FillScreen(2);
+  EXPECT_FALSE(KeyPressed()) << "a wait: the snap is taken now";
+  FillScreen(3);
+  Delay(50);
+  EXPECT_EQ(ReadKey(), 'b');
+  const PngImage image = ReadPalettePng((out_ / "after_a.png").string());
+  ASSERT_EQ(image.width, kScreenWidth);
+  ASSERT_EQ(image.height, kScreenHeight);
+  EXPECT_EQ(image.At(320, 240), 2);
+}
+
+TEST_F(Headless, TypeAheadAfterASnapIsNotHeldBack) {
+  // A snap only watches: the program finds the next key waiting as it would without it, and
+  // reading a key that is due is no wait.
+  StartWith("key a\nsnap later\nkey b");
+  OpenGraphics();
+  ReadKey();
+  FillScreen(2);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_FALSE(fs::exists(out_ / "later.png")) << "no wait yet";
+  FillScreen(3);
+  Delay(10);
+  EXPECT_EQ(ReadPalettePng((out_ / "later.png").string()).At(0, 0), 3);
+}
+
+TEST_F(Headless, BlockingInReadKeyTakesTheSnapsDueMeanwhile) {
+  StartWith("key a\nwait 300\nsnap early\nwait 700\nsnap late\nkey b");
+  OpenGraphics();
+  ReadKey();
+  FillScreen(4);
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(ReadPalettePng((out_ / "early.png").string()).At(0, 0), 4);
+  EXPECT_EQ(ReadPalettePng((out_ / "late.png").string()).At(0, 0), 4);
+}
+
+TEST_F(Headless, SnapAfterAWaitShowsTheScreenAtThatTime) {
+  StartWith("key a\nwait 1000\nsnap falling\nkey b");
+  OpenGraphics();
+  ReadKey();
+  FillScreen(1);
+  Delay(600);
+  FillScreen(2);
+  EXPECT_FALSE(KeyPressed());
+  Delay(600);  // the program waits from 600 to 1200: the screen at 1000 is this one
+  FillScreen(3);
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(ReadPalettePng((out_ / "falling.png").string()).At(0, 0), 2);
+}
+
+TEST_F(Headless, SnapOfTheTextScreenWritesCharactersAndAttributes) {
+  StartWith("snap table");
+  TextColor(132);
+  GotoXY(3, 2);
+  Write(Cp437("Tschüß  "));
+  Delay(1);
+  const std::string text = Contents(out_ / "table.txt");
+  std::string expected = "\n  Tschüß\n";
+  for (int row = 3; row <= 25; ++row) expected += "\n";
+  EXPECT_EQ(text, expected);
+  const std::string attributes = Contents(out_ / "table.attr");
+  ASSERT_EQ(attributes.size(), 25u * 161u);
+  EXPECT_EQ(attributes.substr(161, 20), "07078484848484848484");
+}
+
+TEST_F(Headless, PngPaletteShowsTheBackgroundHueForColourZero) {
+  StartWith("snap flash");
+  OpenGraphics();
+  for (int color = 0; color < 16; ++color) {
+    SetFillStyle(kSolidFill, color);
+    Bar(color * 40, 0, color * 40 + 39, 479);
+  }
+  SetBkColor(9);
+  Delay(1);
+  const PngImage image = ReadPalettePng((out_ / "flash.png").string());
+  ASSERT_EQ(image.palette.size(), 16u);
+  for (int color = 0; color < 16; ++color) {
+    EXPECT_EQ(image.At(color * 40 + 20, 100), color);
+    const uint32_t rgb = kPalette[color == 0 ? 9 : color];
+    EXPECT_EQ(image.palette[color].red, rgb >> 16) << color;
+    EXPECT_EQ(image.palette[color].green, (rgb >> 8) & 0xFF) << color;
+    EXPECT_EQ(image.palette[color].blue, rgb & 0xFF) << color;
+  }
+}
+
+TEST_F(Headless, CapturesAFrameAtEachWaitThatFindsTheScreenChanged) {
+  HeadlessBackend& backend = StartWith("");
+  OpenGraphics();
+  backend.CaptureFramesAtWaits(true);
+  FillScreen(1);
+  Delay(10);
+  Delay(10);
+  FillScreen(4);
+  KeyPressed();
+  ASSERT_EQ(backend.CapturedFrames().size(), 2u);
+  EXPECT_EQ(backend.CapturedFrames()[0].pixels[0], 1);
+  EXPECT_EQ(backend.CapturedFrames()[1].pixels[0], 4);
+}
+
+TEST_F(Headless, ReadKeyWorksAfterTheDisplayIsClosed) {
+  StartWith("key z");
+  OpenGraphics();
+  CloseGraph();
+  EXPECT_EQ(ReadKey(), 'z');
+}
+
+using HeadlessDeathTest = Headless;
+
+TEST_F(HeadlessDeathTest, WaitingForAKeyTheScriptLacksWritesTheFinalScreenAndEnds) {
+  StartWith("key a");
+  OpenGraphics();
+  ReadKey();
+  FillScreen(6);
+  EXPECT_EXIT(ReadKey(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadPalettePng((out_ / "final.png").string()).At(5, 5), 6);
+}
+
+TEST_F(HeadlessDeathTest, TheFinalTextScreenIsWrittenAsText) {
+  StartWith("");
+  Write("Ende");
+  EXPECT_EXIT(ReadKey(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Contents(out_ / "final.txt").substr(0, 5), "Ende\n");
+  EXPECT_TRUE(fs::exists(out_ / "final.attr"));
+}
+
+TEST_F(HeadlessDeathTest, PollingForeverWithTheScriptUsedUpEnds) {
+  StartWith("key a");
+  ReadKey();
+  EXPECT_EXIT(
+      {
+        while (true) KeyPressed();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        while (!KeyPressed()) Delay(100);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(HeadlessDeathTest, EventsBeforeAHaltStayInTheLog) {
+  StartWith("");
+  EXPECT_EXIT(
+      {
+        Sound(440);
+        Delay(5);
+        RunError(kDiskWriteError, "/x");
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101: disk write error: /x");
+  EXPECT_EQ(Contents(out_ / "events.log"), "0 Sound 440\n0 Delay 5\n");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace platform {
+namespace {
+
+std::vector<int> KeyCodes(const ScriptParse& parse) {
+  std::vector<int> codes;
+  for (const ScriptItem& item : parse.items) {
+    if (item.kind == ScriptItem::Kind::kKey) codes.push_back(item.code);
+  }
+  return codes;
+}
+
+struct KeyCase {
+  std::string line;
+  std::vector<int> codes;
+};
+
+class ScriptKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ScriptKeys, GiveTheirCodes) {
+  const ScriptParse parse = ParseScript(GetParam().line);
+  ASSERT_EQ(parse.error, "") << GetParam().line;
+  EXPECT_EQ(KeyCodes(parse), GetParam().codes) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptKeys,
+    ::testing::Values(
+        KeyCase{"key a", {97}}, KeyCase{"key M m 7", {77, 109, 55}},
+        KeyCase{"key ä ö ü Ä Ö Ü ß é", {132, 148, 129, 142, 153, 154, 225, 130}},
+        KeyCase{"key Space Enter Esc Backspace Tab", {32, 13, 27, 8, 9}},
+        KeyCase{"key Up Left Right Down", {0, 72, 0, 75, 0, 77, 0, 80}},
+        KeyCase{"key Home End PgUp PgDn Ins Del", {0, 71, 0, 79, 0, 73, 0, 81, 0, 82, 0, 83}},
+        KeyCase{"key F1 F10 F11 F12", {0, 59, 0, 68, 0, 133, 0, 134}},
+        KeyCase{"key Ctrl+Left Ctrl+Right", {0, 115, 0, 116}},
+        KeyCase{"key Ctrl+A Ctrl+Z Ctrl+m", {1, 26, 13}},
+        KeyCase{"key code:200 code:0 scan:72", {200, 0, 0, 72}},
+        KeyCase{"key \xE2\x86\x91", {0x18}},  // an arrow glyph typed as a character
+        KeyCase{"type Hallo du", {72, 97, 108, 108, 111, 32, 100, 117}},
+        KeyCase{"type  zwei", {32, 122, 119, 101, 105}},  // one blank separates, the rest counts
+        KeyCase{"type Tschüß", {84, 115, 99, 104, 129, 225}},
+        KeyCase{"  key   x  \t y", {120, 121}}, KeyCase{"key x\r\nkey y\r\n", {120, 121}},
+        KeyCase{"# key x\n\n   \nkey y", {121}}));
+
+TEST(Script, WaitRandomAndSnapKeepTheirValuesAndLines) {
+  const ScriptParse parse =
+      ParseScript("key a\nwait 600\nrandom 3 0 33\n\nsnap task-screen_1\nkey b");
+  ASSERT_EQ(parse.error, "");
+  ASSERT_EQ(parse.items.size(), 5u);
+  EXPECT_EQ(parse.items[1].kind, ScriptItem::Kind::kWait);
+  EXPECT_EQ(parse.items[1].milliseconds, 600u);
+  EXPECT_EQ(parse.items[1].line, 2);
+  EXPECT_EQ(parse.items[2].kind, ScriptItem::Kind::kRandom);
+  EXPECT_EQ(parse.items[2].values, (std::vector<uint32_t>{3, 0, 33}));
+  EXPECT_EQ(parse.items[3].kind, ScriptItem::Kind::kSnap);
+  EXPECT_EQ(parse.items[3].name, "task-screen_1");
+  EXPECT_EQ(parse.items[3].line, 5);
+  EXPECT_EQ(parse.items[4].line, 6);
+}
+
+struct ErrorCase {
+  std::string script;
+  std::string error;  // the start of the message
+};
+
+class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrors, NameTheLine) {
+  const ScriptParse parse = ParseScript(GetParam().script);
+  EXPECT_EQ(parse.error.substr(0, GetParam().error.size()), GetParam().error)
+      << "got: " << parse.error;
+  EXPECT_TRUE(parse.items.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptErrors,
+    ::testing::Values(
+        ErrorCase{"key Foo", "line 1: unknown key 'Foo'"},
+        ErrorCase{"# comment\n\nkey Enter\nkey Entr", "line 4: unknown key"},
+        ErrorCase{"key", "line 1: key needs"}, ErrorCase{"key code:256", "line 1: bad key code"},
+        ErrorCase{"key scan:x", "line 1: bad key code"},
+        ErrorCase{"key Ctrl+1", "line 1: unknown key"},
+        ErrorCase{"key \xE2\x82\xAC", "line 1: character U+20AC"},
+        ErrorCase{"type 10\xE2\x82\xAC", "line 1: character U+20AC"},
+        ErrorCase{"type \xFF", "line 1: text is not valid UTF-8"},
+        ErrorCase{"wait", "line 1: wait needs"}, ErrorCase{"wait -5", "line 1: wait needs"},
+        ErrorCase{"wait 5 6", "line 1: wait needs"},
+        ErrorCase{"wait 99999999999", "line 1: wait needs"},
+        ErrorCase{"random", "line 1: random needs"},
+        ErrorCase{"random 1 x", "line 1: bad random value 'x'"},
+        ErrorCase{"snap", "line 1: snap needs"}, ErrorCase{"snap ../escape", "line 1: snap needs"},
+        ErrorCase{"snap a b", "line 1: snap needs"},
+        ErrorCase{"press a", "line 1: unknown command 'press'"}));
+
+}  // namespace
+}  // namespace platform
