@@ -6,7 +6,7 @@ namespace falling {
 
 double TimeScale(double calibrationTime) {
   if (!std::isfinite(calibrationTime) || calibrationTime <= 0) {
-    calibrationTime = kReferenceCalibrationTime;
+    calibrationTime = kSoundMachineCalibrationTime;
   }
   return kReferenceCalibrationTime / calibrationTime;
 }

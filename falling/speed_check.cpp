@@ -1,0 +1,58 @@
+#include "falling/speed_check.h"
+
+#include <array>
+
+#include "falling/real48.h"
+
+namespace falling {
+
+int32_t HundredthsOfDay(const platform::TimeOfDay& time) {
+  return int32_t{time.hour} * 360000 + int32_t{time.minute} * 6000 + int32_t{time.second} * 100 +
+         int32_t{time.hundredths};
+}
+
+int32_t TimeOfDayInHundredths() {
+  platform::TimeOfDay now;
+  platform::GetTime(now.hour, now.minute, now.second, now.hundredths);
+  return HundredthsOfDay(now);
+}
+
+int32_t CalibrationDuration(int32_t t0, int32_t t1) {
+  // The clock starts again at 0 at midnight; a check is far shorter than a day.
+  return t1 < t0 ? t1 - t0 + kHundredthsPerDay : t1 - t0;
+}
+
+bool OpenSpeedFile(platform::RecordFile& file, const std::string& path) {
+  platform::Assign(file, path);
+  platform::ResetUnchecked(file, kReal48Bytes);
+  if (platform::IOResult() != 0) platform::Rewrite(file, kReal48Bytes);
+  return platform::FileSize(file) == 0;
+}
+
+void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime) {
+  platform::Delay(kAfterCalibrationWait);
+  const std::array<uint8_t, kReal48Bytes> record = EncodeReal48(calibrationTime);
+  platform::Seek(file, 0);
+  platform::WriteRecord(file, record.data());
+  platform::Close(file);
+  platform::SetColor(15);
+  platform::OutTextXY(420, 110, platform::Cp437("Fertig! Return drücken!"));
+  platform::ReadLn();
+  platform::ClearDevice();
+}
+
+double LoadCalibrationTime(const SpeedFileSetup& setup, const std::string& directory) {
+  const std::string path = platform::DataFilePath(directory, setup.dosFileName);
+  platform::RecordFile file;
+  platform::Assign(file, path);
+  platform::ResetUnchecked(file, kReal48Bytes);
+  // The prepare step of this menu pass has just opened or created the file, so failing now means
+  // someone took it away meanwhile: say why rather than read from a file that is not open.
+  if (const int refusal = platform::IOResult()) platform::RunError(refusal, path);
+  std::array<uint8_t, kReal48Bytes> record{};
+  platform::ReadRecord(file, record.data());
+  platform::Close(file);
+  return DecodeReal48(record.data());
+}
+
+}  // namespace falling

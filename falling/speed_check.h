@@ -1,0 +1,92 @@
+// The speed check: a timed fall of one piece down the empty well, whose duration in hundredths
+// of a second paces every later game, and the speed file that keeps it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "falling/well.h"
+#include "platform/cp437.h"
+#include "platform/crt.h"
+#include "platform/files.h"
+#include "platform/graph.h"
+#include "platform/system.h"
+#include "shape/shape.h"
+
+namespace falling {
+
+struct SpeedFileSetup {
+  std::string_view dosFileName;  // "\\sixsped" or "\\speed"
+  std::string_view checkText;    // UTF-8, e.g. "Sixfall prüft das System"
+};
+
+constexpr int32_t kHundredthsPerDay = 8640000;
+constexpr uint16_t kCalibrationStepWait = 300;   // ms after every step of the fall
+constexpr uint16_t kAfterCalibrationWait = 400;  // ms, outside the measured span
+
+int32_t HundredthsOfDay(const platform::TimeOfDay& time);
+int32_t TimeOfDayInHundredths();  // the clock, now
+// t1 - t0; an end before the start means the check ran across midnight, so one day is added
+// instead of storing a negative duration that would make every game wait 0 ms.
+int32_t CalibrationDuration(int32_t t0, int32_t t1);
+
+// Opens the speed file for reading and writing, creating it empty when that fails; returns
+// true when it holds no whole record yet, so a check is due.
+bool OpenSpeedFile(platform::RecordFile& file, const std::string& path);
+// The rest of a check after the timed fall: the pause, the record written and the file closed,
+// "Fertig! Return drücken!" and the wait for Return, the screen cleared.
+void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime);
+
+// The calibration fall on the cleared graphics screen; `speedFile` is open and is closed at the
+// end. `checkText` is UTF-8.
+template <typename S>
+void SpeedCheck(platform::RecordFile& speedFile, std::string_view checkText,
+                const S& cataloguePiece4, S& currentPiece, S& trialPiece, int pieceNumber,
+                const WellGeometry& well) {
+  const std::string text = platform::Cp437(checkText);
+  platform::SetColor(15);
+  const int32_t start = TimeOfDayInHundredths();
+  DrawWellWalls(well);
+  shape::CopyShape(currentPiece, cataloguePiece4);
+  shape::MoveShape(currentPiece, 252, 28);
+  for (;;) {
+    platform::SetColor(15);
+    platform::OutTextXY(420, 100, text);
+    shape::EraseOutline(currentPiece);
+    shape::CopyShape(trialPiece, currentPiece);
+    shape::MoveShape(trialPiece, 0, 7);
+    if (!shape::CellsFree(trialPiece, 0)) {
+      platform::SetColor(pieceNumber);
+      break;
+    }
+    shape::CopyShape(currentPiece, trialPiece);
+    platform::SetColor(4);
+    shape::DrawOutline(currentPiece);
+    shape::TouchUpAbove(currentPiece);
+    platform::Delay(kCalibrationStepWait);
+  }
+  shape::FillCells(currentPiece);
+  const int32_t end = TimeOfDayInHundredths();
+  FinishSpeedCheck(speedFile, CalibrationDuration(start, end));
+}
+
+// In a menu pass: opens (or creates) the speed file and runs the check when the menu key was
+// 'g' or the file holds no value yet; otherwise closes it again.
+template <typename S>
+void PrepareSpeedFile(const SpeedFileSetup& setup, const std::string& directory, char menuKey,
+                      const S& cataloguePiece4, S& currentPiece, S& trialPiece, int pieceNumber,
+                      const WellGeometry& well) {
+  platform::RecordFile file;
+  const bool empty = OpenSpeedFile(file, platform::DataFilePath(directory, setup.dosFileName));
+  if (menuKey == 'g' || empty) {
+    SpeedCheck(file, setup.checkText, cataloguePiece4, currentPiece, trialPiece, pieceNumber, well);
+  } else {
+    platform::Close(file);
+  }
+}
+
+// The stored calibration time; the file was prepared in this menu pass.
+double LoadCalibrationTime(const SpeedFileSetup& setup, const std::string& directory);
+
+}  // namespace falling
