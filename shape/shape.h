@@ -31,8 +31,8 @@ struct Shape {
   Point handle;
 };
 
-void SetPoint(Point& p, int x, int y);
-void MovePoint(Point& p, int dx, int dy);
+inline void SetPoint(Point& p, int x, int y);
+inline void MovePoint(Point& p, int dx, int dy);
 
 template <typename S>
 void ClearOutline(S& s);
@@ -54,17 +54,17 @@ template <typename S>
 void EnlargeOutline(S& dest, const S& src);  // Quintolin
 
 // Drawing and probing in the current graphics colour.
-void LineBetween(Point a, Point b);
+inline void LineBetween(Point a, Point b);
 template <typename S>
 void DrawOutline(const S& s);
 template <typename S>
-void EraseOutline(const S& s);
+void EraseOutline(const S& s);  // falling games
 template <typename S>
 void FillCells(const S& s);
 template <typename S>
 bool CellsFree(const S& s, int color);
 template <typename S>
-void TouchUpAbove(const S& s);
+void TouchUpAbove(const S& s);  // falling games; may leave the colour it read
 
 }  // namespace shape
 

@@ -1,0 +1,199 @@
+#include "falling/well.h"
+
+#include <algorithm>
+
+#include "falling/timing.h"
+#include "platform/crt.h"
+
+namespace falling {
+
+const WellGeometry kSixfallWell = {
+    .columns = 15,
+    .rows = 29,
+    .bottomY = 456,
+    .leftWall = {175, 30, 181, 460},
+    .bottomWall = {179, 448, 397, 460},
+    .rightWall = {393, 30, 399, 460},
+    .insideLeft = 182,
+    .insideRight = 392,
+    .repaint = WellGeometry::Repaint::kBarsAndGapLines,
+};
+
+// Row 30 lies above every cell a piece can reach, so it is the empty row that ends each moving.
+const WellGeometry kFivefallWell = {
+    .columns = 14,
+    .rows = 30,
+    .bottomY = 448,
+    .leftWall = {175, 50, 181, 455},
+    .bottomWall = {179, 440, 379, 455},
+    .rightWall = {379, 50, 385, 455},
+    .insideLeft = 182,
+    .insideRight = 378,
+    .repaint = WellGeometry::Repaint::kBlackThenColouredBars,
+};
+
+namespace {
+
+constexpr int kRowToneHertz = 230;
+constexpr double kRowToneFactor = 190;
+constexpr int kSweepHighHertz = 220;
+constexpr int kSweepLowHertz = 100;
+constexpr double kSweepStepFactor = 10;
+
+bool RowFull(const Board& board, int row) {
+  for (int c = 1; c <= board.well->columns; ++c) {
+    if (board.cells[c][row] == 0) return false;
+  }
+  return true;
+}
+
+bool RowEmpty(const Board& board, int row) {
+  for (int c = 1; c <= board.well->columns; ++c) {
+    if (board.cells[c][row] != 0) return false;
+  }
+  return true;
+}
+
+void FillBar(int color, int x1, int y1, int x2, int y2) {
+  platform::SetFillStyle(platform::kSolidFill, color);
+  platform::Bar(x1, y1, x2, y2);
+}
+
+// Paints cell (column, row) in its Board colour after it received a new one. Sixfall's bar runs
+// from the bottom pixel row of the square above to the square's own bottom, covering the gap
+// line between them; Fivefall blackens a slightly larger square first and then paints a bar that
+// reaches 4 pixels into the square above, which that square's black bar takes back.
+void RepaintMovedCell(const Board& board, int column, int row) {
+  const WellGeometry& well = *board.well;
+  const int x = CellCentreX(column);
+  const int y = CellCentreY(well, row);
+  const int color = board.cells[column][row];
+  switch (well.repaint) {
+    case WellGeometry::Repaint::kBarsAndGapLines:
+      FillBar(color, x - 6, y - 8, x + 6, y + 6);
+      break;
+    case WellGeometry::Repaint::kBlackThenColouredBars:
+      FillBar(0, x - 7, y - 8, x + 8, y + 7);
+      FillBar(color, x - 6, y - 10, x + 6, y + 6);
+      break;
+  }
+}
+
+void SweepAndFlash(double timeScale, int soundOn) {
+  platform::Sound(static_cast<uint16_t>(soundOn * kRowToneHertz));
+  platform::Delay(ScaledWait(timeScale, kRowToneFactor));
+  for (int f = kSweepHighHertz; f >= kSweepLowHertz; --f) {
+    platform::Sound(static_cast<uint16_t>(soundOn * f));
+    platform::Delay(ScaledWait(timeScale, kSweepStepFactor));
+  }
+  // No waits between the hues: the window shows them over the following frames.
+  for (int hue = 15; hue >= 0; --hue) platform::SetBkColor(hue);
+  platform::NoSound();
+}
+
+// Moves the rows above the full row `row` down by one, up to and including the first empty row,
+// and returns that empty row (0 when the moving reached the top row without meeting one).
+int MoveRowsDown(Board& board, int row) {
+  const int top = board.well->rows;
+  int j = row;
+  while (j < top) {
+    if (RowEmpty(board, j)) return j;
+    for (int c = 1; c <= board.well->columns; ++c) {
+      board.cells[c][j] = board.cells[c][j + 1];
+      RepaintMovedCell(board, c, j);
+    }
+    ++j;
+  }
+  // The top row has nothing above it to take: it keeps its contents. A full top row, though,
+  // would be found again at once and forever, so it empties as if the unrecorded row above it
+  // had come down. That is the only change, and it ends the scan, since every clearing leaves
+  // one full row fewer in the Board.
+  if (RowFull(board, top)) {
+    for (int c = 1; c <= board.well->columns; ++c) {
+      board.cells[c][top] = 0;
+      RepaintMovedCell(board, c, top);
+    }
+  }
+  return 0;
+}
+
+// The bars cover the gap line above each repainted row; the gap lines of rows 1..lastEmpty are
+// blackened across the whole inside of the well.
+void BlackenGapLines(const WellGeometry& well, int lastEmpty) {
+  platform::SetColor(0);
+  for (int k = 1; k <= lastEmpty; ++k) {
+    const int y = CellCentreY(well, k) - 7;
+    platform::Line(well.insideLeft, y, well.insideRight, y);
+  }
+}
+
+}  // namespace
+
+int CellCentreX(int column) {
+  return 175 + 14 * column;
+}
+int CellCentreY(const WellGeometry& well, int row) {
+  return well.bottomY - 14 * row;
+}
+
+void ClearBoard(Board& board) {
+  for (auto& column : board.cells) column.fill(0);
+}
+
+void DrawWellWalls(const WellGeometry& well) {
+  for (const WallBar& wall : {well.leftWall, well.bottomWall, well.rightWall}) {
+    platform::Bar(wall.x1, wall.y1, wall.x2, wall.y2);
+  }
+}
+
+void CellIndex(const WellGeometry& well, int x, int y, uint8_t& column, uint8_t& row) {
+  column = static_cast<uint8_t>((x - 175) / 14);
+  row = static_cast<uint8_t>((well.bottomY - y) / 14);
+}
+
+// Only cells inside the rows the Board holds are recorded. In Sixfall a piece that settles at
+// its first fall step, or is given up before it, reaches row 30: that cell is left unrecorded,
+// since rows above 29 are never examined or moved and recording it nowhere changes no other
+// cell. Anything further out (a wrapped 8-bit index) would lie outside the grid altogether.
+void StoreCell(Board& board, int x, int y, uint8_t color) {
+  uint8_t column = 0;
+  uint8_t row = 0;
+  CellIndex(*board.well, x, y, column, row);
+  if (column < 1 || column > board.well->columns) return;
+  if (row < 1 || row > board.well->rows) return;
+  board.cells[column][row] = color;
+}
+
+void RepaintCellLines(const Board& board) {
+  const WellGeometry& well = *board.well;
+  for (int r = 1; r <= well.rows; ++r) {
+    const int y = CellCentreY(well, r);
+    for (int c = 1; c <= well.columns; ++c) {
+      platform::SetColor(board.cells[c][r]);
+      platform::Line(CellCentreX(c) - 6, y, CellCentreX(c) + 6, y);
+    }
+  }
+}
+
+uint8_t ClearFullRows(Board& board, double calibrationTime, int soundOn) {
+  const WellGeometry& well = *board.well;
+  const double timeScale = TimeScale(calibrationTime);
+  uint8_t count = 0;
+  int r = 1;
+  while (true) {
+    if (RowFull(board, r)) {
+      ++count;
+      SweepAndFlash(timeScale, soundOn);
+      const int lastEmpty = MoveRowsDown(board, r);
+      if (well.repaint == WellGeometry::Repaint::kBarsAndGapLines) {
+        BlackenGapLines(well, lastEmpty);
+      }
+      --r;  // the same row again, now holding what lay above it
+    }
+    if (r == well.rows) break;
+    ++r;
+  }
+  return count;
+}
+
+}  // namespace falling

@@ -1,0 +1,266 @@
+// The 34 six-cell pieces: their geometry, colours, task-screen places and storage.
+#include "sixfall/catalogue.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/graph.h"
+#include "platform/heap.h"
+#include "tests/shape/screen_fixture.h"
+
+namespace {
+
+using shape::Point;
+using shape_test::LitPixels;
+using shape_test::OutlinePoints;
+using sixfall::Catalogue;
+using sixfall::kPieceCount;
+using Points = std::vector<Point>;
+
+constexpr int kLattice = 14;
+
+// Even-odd ray casting to the right of (x, y), which never lies on the outline here.
+bool Encloses(const Points& outline, double x, double y) {
+  bool inside = false;
+  for (size_t i = 0; i + 1 < outline.size(); ++i) {
+    const Point a = outline[i];
+    const Point b = outline[i + 1];
+    if ((a.y > y) != (b.y > y)) {
+      const double crossingX = a.x + (y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+      if (crossingX > x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+std::set<std::pair<int, int>> CellSet(const sixfall::Shape& piece) {
+  std::set<std::pair<int, int>> cells;
+  for (const Point& c : piece.cells) cells.insert({c.x, c.y});
+  return cells;
+}
+
+class CataloguePiece : public shape_test::ScreenTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    sixfall::BuildCatalogue(cat_);
+  }
+  const sixfall::Shape& piece() const { return cat_[GetParam()]; }
+
+  Catalogue cat_;
+};
+
+TEST_P(CataloguePiece, OutlineIsAClosedLatticePolylineOfStraightSegments) {
+  const Points outline = OutlinePoints(piece());
+  ASSERT_GE(outline.size(), 5u);
+  EXPECT_EQ(outline.front(), outline.back());
+  for (size_t i = 0; i + 1 < outline.size(); ++i) {
+    const Point a = outline[i];
+    const Point b = outline[i + 1];
+    EXPECT_TRUE((a.x == b.x) != (a.y == b.y)) << "segment " << i << " is not axis-parallel";
+  }
+  int left = 1000;
+  int top = 1000;
+  for (const Point& p : outline) {
+    EXPECT_EQ(p.x % kLattice, 0);
+    EXPECT_EQ(p.y % kLattice, 0);
+    left = std::min<int>(left, p.x);
+    top = std::min<int>(top, p.y);
+  }
+  EXPECT_EQ(left, 0);  // the local frame starts at the bounding box's top-left corner
+  EXPECT_EQ(top, 0);
+}
+
+TEST_P(CataloguePiece, CellsAreExactlyTheCentresOfTheEnclosedSquares) {
+  const Points outline = OutlinePoints(piece());
+  std::set<std::pair<int, int>> enclosed;
+  for (int y = 7; y < 7 * kLattice; y += kLattice) {
+    for (int x = 7; x < 7 * kLattice; x += kLattice) {
+      if (Encloses(outline, x, y)) enclosed.insert({x, y});
+    }
+  }
+  EXPECT_EQ(CellSet(piece()), enclosed);
+  EXPECT_EQ(CellSet(piece()).size(), 6u);  // six different cells
+}
+
+TEST_P(CataloguePiece, PivotTurnsTheLatticeOntoItselfAndHandleIsACellOrThePivot) {
+  const sixfall::Shape& p = piece();
+  EXPECT_EQ(p.pivot.x % kLattice, p.pivot.y % kLattice);
+  EXPECT_TRUE(p.pivot.x % 7 == 0 && p.pivot.y % 7 == 0);
+  const bool handleOnCell = std::find(p.cells.begin(), p.cells.end(), p.handle) != p.cells.end();
+  EXPECT_TRUE(handleOnCell || p.handle == p.pivot);
+}
+
+TEST_P(CataloguePiece, ATurnKeepsTheCellsOnTheLattice) {
+  sixfall::Shape turned;
+  shape::CopyShape(turned, piece());
+  shape::RotateShape(turned);
+  for (const Point& c : turned.cells) {
+    EXPECT_EQ(((c.x - 7) % kLattice + kLattice) % kLattice, 0);
+    EXPECT_EQ(((c.y - 7) % kLattice + kLattice) % kLattice, 0);
+  }
+}
+
+TEST_P(CataloguePiece, ColourIsItsNumberExceptSixteenAndThirtyTwo) {
+  const int n = GetParam();
+  const int expected = n == 16 ? 11 : n == 32 ? 22 : n;
+  EXPECT_EQ(sixfall::PieceColor(n), expected);
+  EXPECT_NE(sixfall::PieceColor(n) % 16, 0) << "a piece must never show as the background";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPieces, CataloguePiece, ::testing::Range(1, kPieceCount + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Piece" + std::to_string(info.param);
+                         });
+
+class CatalogueTest : public shape_test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    sixfall::BuildCatalogue(cat_);
+  }
+  Catalogue cat_;
+};
+
+// The cell set moved to the origin and sorted, least of the eight turnings and reflections.
+std::vector<std::pair<int, int>> CanonicalForm(const sixfall::Shape& piece) {
+  std::vector<std::pair<int, int>> best;
+  for (int symmetry = 0; symmetry < 8; ++symmetry) {
+    std::vector<std::pair<int, int>> cells;
+    for (const Point& c : piece.cells) {
+      int x = c.x;
+      int y = c.y;
+      for (int t = 0; t < symmetry % 4; ++t) x = std::exchange(y, -x);
+      if (symmetry >= 4) x = -x;
+      cells.push_back({x, y});
+    }
+    const auto [minX, maxX] = std::minmax_element(
+        cells.begin(), cells.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    const auto [minY, maxY] = std::minmax_element(
+        cells.begin(), cells.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    const int dx = minX->first;
+    const int dy = minY->second;
+    for (auto& c : cells) c = {c.first - dx, c.second - dy};
+    std::sort(cells.begin(), cells.end());
+    if (best.empty() || cells < best) best = cells;
+  }
+  return best;
+}
+
+TEST_F(CatalogueTest, TheThirtyFourPiecesAreDifferentUnderTurningAndMirroring) {
+  std::set<std::vector<std::pair<int, int>>> forms;
+  for (int n = 1; n <= kPieceCount; ++n) {
+    EXPECT_TRUE(forms.insert(CanonicalForm(cat_[n])).second) << "piece " << n << " repeats";
+  }
+  EXPECT_EQ(forms.size(), 34u);
+}
+
+TEST_F(CatalogueTest, PiecesAreBuiltAsTabled) {
+  EXPECT_EQ(OutlinePoints(cat_[1]), (Points{{0, 0}, {0, 84}, {14, 84}, {14, 0}, {0, 0}}));
+  EXPECT_EQ(cat_[4].pivot, (Point{14, 14}));
+  EXPECT_EQ(cat_[4].cells,
+            (std::array<Point, 6>{{{7, 7}, {21, 7}, {21, 21}, {7, 35}, {7, 21}, {21, 35}}}));
+  EXPECT_EQ(cat_[5].handle, (Point{35, 21}));
+  // Piece 10 turns about the centre of an empty square of its bounding box.
+  EXPECT_EQ(cat_[10].pivot, (Point{21, 21}));
+  EXPECT_EQ(CellSet(cat_[10]).count({21, 21}), 0u);
+  EXPECT_EQ(OutlinePoints(cat_[34]), (Points{{0, 0},
+                                             {0, 42},
+                                             {14, 42},
+                                             {14, 28},
+                                             {28, 28},
+                                             {28, 42},
+                                             {42, 42},
+                                             {42, 14},
+                                             {14, 14},
+                                             {14, 0},
+                                             {0, 0}}));
+  EXPECT_TRUE(shape::OutlineEmpty(cat_[0]));
+}
+
+TEST_F(CatalogueTest, ShowCatalogueLeavesEveryPieceWhereItWas) {
+  Catalogue before;
+  std::vector<Points> outlinesBefore;
+  for (int n = 1; n <= kPieceCount; ++n) {
+    before[n] = cat_[n];
+    outlinesBefore.push_back(OutlinePoints(cat_[n]));
+  }
+  sixfall::ShowCatalogue(cat_);
+  for (int n = 1; n <= kPieceCount; ++n) {
+    SCOPED_TRACE("piece " + std::to_string(n));
+    EXPECT_EQ(cat_[n].pivot, before[n].pivot);
+    EXPECT_EQ(cat_[n].handle, before[n].handle);
+    EXPECT_EQ(cat_[n].cells, before[n].cells);
+    EXPECT_EQ(cat_[n].outline, before[n].outline);  // moved in place, not copied
+    EXPECT_EQ(OutlinePoints(cat_[n]), outlinesBefore[n - 1]);
+  }
+}
+
+TEST_F(CatalogueTest, TaskScreenShowsEachPieceAtItsPlaceInItsColour) {
+  sixfall::ShowCatalogue(cat_);
+  // The straight bar fills the squares centred at (27, 27), (27, 41), ..., (27, 97).
+  for (int y = 21; y <= 103; ++y) {
+    for (int x = 19; x <= 35; ++x) {
+      const bool inSquare = x >= 21 && x <= 33 && (y - 21) % 14 <= 12;
+      ASSERT_EQ(platform::GetPixel(x, y), inSquare ? 1 : 0) << "(" << x << ", " << y << ")";
+    }
+  }
+  int filled = 0;
+  for (int n = 1; n <= kPieceCount; ++n) {
+    const auto [dx, dy] = sixfall::kDisplayOffsets[n - 1];
+    for (const Point& c : cat_[n].cells) {
+      EXPECT_EQ(platform::GetPixel(c.x + dx, c.y + dy), sixfall::PieceColor(n) % 16)
+          << "piece " << n;
+      filled += 13 * 13;
+    }
+  }
+  EXPECT_EQ(LitPixels(), filled);  // no two pieces overlap and nothing else is drawn
+  EXPECT_EQ(platform::GetPixel(80 + 7, 330 + 7), 11);   // piece 16
+  EXPECT_EQ(platform::GetPixel(390 + 7, 380 + 21), 6);  // piece 32, colour 22
+  EXPECT_EQ(platform::GetPixel(20 + 7, 400 + 7), 1);    // piece 17 looks like piece 1
+  EXPECT_EQ(platform::GetColor(), 15);
+}
+
+TEST_F(CatalogueTest, DrawCatalogueFillsInPieceColoursAndEndsInWhite) {
+  platform::SetColor(3);
+  sixfall::DrawCatalogue(cat_, 5, 4);
+  EXPECT_EQ(LitPixels(), 0);
+  EXPECT_EQ(platform::GetColor(), 15);
+
+  sixfall::DrawCatalogue(cat_, 32, 32);
+  EXPECT_EQ(platform::GetPixel(7, 21), 6);
+  EXPECT_EQ(platform::GetColor(), 15);
+  // The fill setting stays at the last piece's colour.
+  platform::Bar(600, 400, 600, 400);
+  EXPECT_EQ(platform::GetPixel(600, 400), 6);
+}
+
+TEST_F(CatalogueTest, PerPieceReleaseKeepsTheCatalogueOutlines) {
+  std::vector<Points> outlines;
+  for (int n = 1; n <= kPieceCount; ++n) outlines.push_back(OutlinePoints(cat_[n]));
+  sixfall::Shape current;
+  sixfall::Shape trial;
+  for (int piece = 0; piece < 20; ++piece) {
+    const platform::HeapMark mark = platform::Mark();
+    shape::CopyShape(current, cat_[piece % kPieceCount + 1]);
+    shape::MoveShape(current, 266, 22);
+    for (int step = 0; step < 40; ++step) {
+      shape::CopyShape(trial, current);
+      shape::MoveShape(trial, 0, 7);
+      shape::RotateShape(trial);
+      shape::CopyShape(current, trial);
+    }
+    platform::Release(mark);
+    EXPECT_EQ(platform::HeapUsed(), mark.used);
+  }
+  // After the releases the copies' blocks were handed out again; the catalogue's were not.
+  for (int n = 1; n <= kPieceCount; ++n) EXPECT_EQ(OutlinePoints(cat_[n]), outlines[n - 1]);
+  sixfall::ShowCatalogue(cat_);
+  EXPECT_EQ(platform::GetPixel(27, 97), 1);
+}
+
+}  // namespace
