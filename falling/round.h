@@ -1,0 +1,230 @@
+// One falling game from the first piece to game over, shared by Sixfall and Fivefall. What
+// differs between the two games comes in as a RoundRules descriptor; everything else (the fall
+// steps, the keys polled between them, the drop, settling and scoring) is the same code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "falling/timing.h"
+#include "falling/well.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/heap.h"
+#include "platform/system.h"
+#include "shape/shape.h"
+
+namespace falling {
+
+// The six action keys, in the order of Fivefall's key file. Extended keys are stored as their
+// scan codes, so Left (75) and the letter "K" are the same key.
+struct ActionKeys {
+  uint8_t left, right, drop, mirror, rotate, giveUp;
+};
+
+struct RoundRules {
+  const WellGeometry* well;
+  int spawnDx, spawnDy;  // where a catalogue piece enters the well
+  int catalogueSize;     // pieces are dealt as Random(catalogueSize) + 1
+  int32_t pointsPerRow;  // for every cleared row
+  int gameOverPivotY;    // a piece settling with its pivot above this line ends the game
+  ActionKeys keys;
+  void (*showLegend)(const ActionKeys& keys);  // the key line at the top of the screen
+  int (*pieceColor)(int pieceNumber);
+  // pieceCount[n] counts how often piece n was dealt (n = 1..catalogueSize); set to 0 when a
+  // round starts. Null when the game does not count its pieces.
+  int16_t* pieceCount = nullptr;
+};
+
+// The working shapes of a falling game. They belong to the program, not to one round: the
+// speed check falls with them too and reads the number of the piece dealt last.
+template <typename S>
+struct FallingPieces {
+  S currentPiece;
+  S trialPiece;
+  uint8_t pieceNumber = 0;  // 0 until the first piece of the run is dealt
+};
+
+struct RoundResult {
+  int32_t score = 0;
+  int16_t lines = 0;
+};
+
+// Plays one game on the cleared graphics screen and leaves its last screen standing.
+// `catalogue[n]` is piece n; entry 0 is not used. The caller has emptied `board` and took `mark`
+// after the catalogue was built: everything allocated for a piece's copies goes back to it once the
+// piece has settled.
+template <typename S>
+RoundResult PlayRound(const RoundRules& rules, std::span<const S> catalogue,
+                      FallingPieces<S>& pieces, Board& board, platform::HeapMark mark, int soundOn,
+                      double calibrationTime);
+
+// The key that stands for "no key read yet": it is no action key of Sixfall's.
+constexpr uint8_t kNoKeyRead = 'p';
+constexpr int kFallStep = 7;  // pixels, half a cell
+constexpr int kCellStep = 14;
+
+// The wait after a fall step at `score`: it shortens as the score grows. Past 86000 points the
+// factor turns negative, which ScaledWait turns into no wait at all.
+inline uint16_t StepDelay(double timeScale, int32_t score) {
+  return ScaledWait(timeScale, 600 - score / 100 + score / 330);
+}
+
+inline void ShowScoreBoxes(const RoundResult& result) {
+  platform::SetFillStyle(platform::kSolidFill, 15);
+  platform::Bar(28, 146, 160, 160);
+  platform::Bar(28, 166, 160, 180);
+  platform::SetColor(0);
+  platform::OutTextXY(30, 150, "Score:" + std::to_string(result.score));
+  platform::OutTextXY(30, 170, "Lines:" + std::to_string(result.lines));
+}
+
+inline bool IsActionKey(const ActionKeys& keys, uint8_t key) {
+  return key == keys.left || key == keys.right || key == keys.drop || key == keys.mirror ||
+         key == keys.rotate || key == keys.giveUp;
+}
+
+namespace round_detail {
+
+// Lets `trialPiece` fall while it fits, with the rising tone, and settles `currentPiece` at the
+// first place that did not fit. Returns the drop points, negative for drops under 60 pixels.
+template <typename S>
+int32_t Drop(FallingPieces<S>& pieces, int soundOn, double timeScale) {
+  int hertz = pieces.trialPiece.pivot.y + 60;
+  const int start = hertz;
+  while (shape::CellsFree(pieces.trialPiece, 0)) {
+    shape::MoveShape(pieces.trialPiece, 0, kFallStep);
+    platform::Sound(static_cast<uint16_t>(soundOn * hertz));
+    platform::Delay(ScaledWait(timeScale, 20));
+    hertz += 20;
+  }
+  platform::NoSound();
+  shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
+  shape::FillCells(pieces.currentPiece);
+  shape::TouchUpAbove(pieces.currentPiece);
+  return (pieces.currentPiece.pivot.y - start) / 2;
+}
+
+// Tries the key's actions on a copy of the piece and keeps the copy only where it fits. Each
+// action is tested by itself, so a key that Fivefall's player gave two actions does both.
+// Returns true when the piece has landed (a drop).
+template <typename S>
+bool TryKeyAction(const ActionKeys& keys, uint8_t key, FallingPieces<S>& pieces, int color,
+                  bool& steered, RoundResult& result, int soundOn, double timeScale) {
+  shape::EraseOutline(pieces.currentPiece);
+  platform::SetColor(color);
+  shape::CopyShape(pieces.trialPiece, pieces.currentPiece);
+  steered = true;
+  bool landed = false;
+  if (key == keys.left) shape::MoveShape(pieces.trialPiece, -kCellStep, 0);
+  if (key == keys.right) shape::MoveShape(pieces.trialPiece, kCellStep, 0);
+  if (key == keys.mirror) shape::MirrorShape(pieces.trialPiece);
+  if (key == keys.rotate) shape::RotateShape(pieces.trialPiece);
+  if (key == keys.drop) {
+    steered = false;  // a dropped piece settles without the steering tone
+    result.score += Drop(pieces, soundOn, timeScale);
+    landed = true;
+  }
+  // Refused silently: the piece keeps its place.
+  if (shape::CellsFree(pieces.trialPiece, 0)) {
+    shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
+  }
+  return landed;
+}
+
+// Fills, stores and scores the settled piece, clears full rows and gives back the piece's
+// outline storage.
+template <typename S>
+void Settle(const RoundRules& rules, FallingPieces<S>& pieces, Board& board, bool steered,
+            RoundResult& result, platform::HeapMark mark, int soundOn, double calibrationTime,
+            double timeScale) {
+  shape::FillCells(pieces.currentPiece);
+  result.score += 40;
+  StorePiece(board, pieces.currentPiece);
+  RepaintCellLines(board);
+  if (steered) platform::Sound(static_cast<uint16_t>(soundOn * 440));
+  platform::Delay(ScaledWait(timeScale, 40));
+  platform::NoSound();
+  const int rows = ClearFullRows(board, calibrationTime, soundOn);
+  result.score += rules.pointsPerRow * rows;
+  result.lines = static_cast<int16_t>(result.lines + rows);
+  platform::Release(mark);
+}
+
+}  // namespace round_detail
+
+template <typename S>
+RoundResult PlayRound(const RoundRules& rules, std::span<const S> catalogue,
+                      FallingPieces<S>& pieces, Board& board, platform::HeapMark mark, int soundOn,
+                      double calibrationTime) {
+  // A calibration of 0, below 0 or not a number paces the game as a sound machine would; see
+  // TimeScale. Every wait also goes through ScaledWait, which never waits below 0 or for
+  // minutes.
+  const double timeScale = TimeScale(calibrationTime);
+  RoundResult result;
+  if (rules.pieceCount != nullptr) {
+    for (int n = 1; n <= rules.catalogueSize; ++n) rules.pieceCount[n] = 0;
+  }
+  for (;;) {
+    rules.showLegend(rules.keys);
+    ShowScoreBoxes(result);
+    platform::SetFillStyle(platform::kSolidFill, 7);
+    DrawWellWalls(*rules.well);
+
+    pieces.pieceNumber =
+        static_cast<uint8_t>(platform::Random(static_cast<uint32_t>(rules.catalogueSize)) + 1);
+    if (rules.pieceCount != nullptr) ++rules.pieceCount[pieces.pieceNumber];
+    shape::CopyShape(pieces.currentPiece, catalogue[pieces.pieceNumber]);
+    shape::MoveShape(pieces.currentPiece, rules.spawnDx, rules.spawnDy);
+    // The start place is not examined and not drawn: the first fall step shows the piece.
+    const int color = rules.pieceColor(pieces.pieceNumber);
+    platform::SetColor(color);
+    bool steered = false;
+
+    uint8_t key = kNoKeyRead;
+    for (;;) {
+      bool landed = false;
+      key = kNoKeyRead;
+      // Keys are looked at only between fall steps, never during a wait.
+      while (!platform::KeyPressed() && !landed) {
+        shape::EraseOutline(pieces.currentPiece);
+        shape::CopyShape(pieces.trialPiece, pieces.currentPiece);
+        shape::MoveShape(pieces.trialPiece, 0, kFallStep);
+        if (shape::CellsFree(pieces.trialPiece, 0)) {
+          shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
+          platform::SetColor(color);
+          shape::DrawOutline(pieces.currentPiece);
+          shape::TouchUpAbove(pieces.currentPiece);
+          platform::Delay(StepDelay(timeScale, result.score));
+        } else {
+          platform::SetColor(color);
+          landed = true;
+        }
+      }
+      if (landed) {
+        // The refused step is the row the piece rests on.
+        shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
+        break;
+      }
+      key = platform::ReadKey();
+      // Also the 0 of an extended key: its scan code follows and is tested next.
+      if (!IsActionKey(rules.keys, key)) continue;
+      if (round_detail::TryKeyAction(rules.keys, key, pieces, color, steered, result, soundOn,
+                                     timeScale) ||
+          key == rules.keys.giveUp) {
+        break;
+      }
+      // Not redrawn here: the next fall step shows it, unless more keys are waiting.
+      platform::SetColor(color);
+    }
+
+    round_detail::Settle(rules, pieces, board, steered, result, mark, soundOn, calibrationTime,
+                         timeScale);
+    if (key == rules.keys.giveUp || pieces.currentPiece.pivot.y < rules.gameOverPivotY) {
+      return result;
+    }
+  }
+}
+
+}  // namespace falling

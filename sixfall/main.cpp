@@ -1,0 +1,11 @@
+// The Sixfall program in its window.
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/system.h"
+#include "sixfall/program.h"
+
+int main() {
+  platform::InstallBackend(platform::MakeSdlBackend("Sixfall"));
+  // Halt closes the window and stops the tone before the process ends.
+  platform::Halt(sixfall::RunSixfall());
+}

@@ -1,0 +1,99 @@
+#include "sixfall/program.h"
+
+#include <span>
+#include <string>
+
+#include "falling/high_scores.h"
+#include "falling/round.h"
+#include "falling/speed_check.h"
+#include "falling/well.h"
+#include "platform/cp437.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/heap.h"
+#include "platform/system.h"
+#include "sixfall/catalogue.h"
+#include "sixfall/round_rules.h"
+#include "sixfall/screens.h"
+
+namespace sixfall {
+
+namespace {
+
+constexpr falling::SpeedFileSetup kSpeedFile = {"\\sixsped", "Sixfall prüft das System"};
+constexpr char kScoreFile[] = "\\sixsc";
+
+// Everything the program keeps for the whole run.
+struct Sixfall {
+  Catalogue catalogue;
+  falling::FallingPieces<Shape> pieces;
+  falling::Board board;
+  falling::HighScores scores;
+  std::string directory;
+  int soundOn = 0;
+  double calibrationTime = 0;
+};
+
+void StartUp(Sixfall& game) {
+  platform::ClrScr();
+  game.scores.today = falling::DefaultTable();
+  int driver = platform::kDetect;
+  int mode = 0;
+  // Whether the screen opened is not tested: a failure ends the program at the first drawing.
+  platform::InitGraph(driver, mode, "d:\\assemble");
+  ShowWelcome();
+  platform::Randomize();
+  BuildCatalogue(game.catalogue);
+  platform::ReadKey();
+  // Again, so that the pieces depend on how long the player looked at the welcome.
+  platform::Randomize();
+  platform::ClearDevice();
+  game.directory = platform::GetDir(0);
+  falling::LoadScoreTables(game.scores, game.directory, kScoreFile);
+}
+
+char TaskScreen(Sixfall& game) {
+  platform::ClearDevice();
+  ShowTaskText();
+  falling::ClearBoard(game.board);
+  ShowCatalogue(game.catalogue);
+  ShowMenuLines();
+  return ReadMenuKey();
+}
+
+}  // namespace
+
+int RunSixfall() {
+  Sixfall game;
+  StartUp(game);
+  for (;;) {
+    // The catalogue's outlines lie below this mark; every settled piece goes back to it.
+    const platform::HeapMark mark = platform::Mark();
+    char menuKey;
+    do {
+      menuKey = TaskScreen(game);
+      falling::ShowBothTables(game.scores);
+      if (menuKey == 'o') game.soundOn = 0;
+      if (menuKey == 'm') game.soundOn = 1;
+      platform::ClearDevice();
+      falling::PrepareSpeedFile(kSpeedFile, game.directory, menuKey, game.catalogue[4],
+                                game.pieces.currentPiece, game.pieces.trialPiece,
+                                game.pieces.pieceNumber, falling::kSixfallWell);
+    } while (menuKey == 'g');
+    game.calibrationTime = falling::LoadCalibrationTime(kSpeedFile, game.directory);
+    if (menuKey == 'e') break;
+
+    const falling::RoundResult result =
+        falling::PlayRound(kSixfallRules, std::span<const Shape>(game.catalogue), game.pieces,
+                           game.board, mark, game.soundOn, game.calibrationTime);
+    platform::ReadKey();  // the last screen of the game stands until a key
+    platform::ClearDevice();
+    platform::RestoreCrtMode();
+    falling::UpdateTables(game.scores, result.score, result.lines);
+  }
+  platform::CloseGraph();
+  platform::WriteLn(platform::Cp437("Tschüß"));
+  return 0;
+}
+
+}  // namespace sixfall

@@ -1,0 +1,162 @@
+// Sixfall's program flow through the replay tool: the first start, the menu keys, the speed
+// check on demand and the farewell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "falling/high_scores.h"
+#include "falling/real48.h"
+#include "tests/sixfall/scenario_support.h"
+
+namespace {
+
+using scenario::ReadText;
+using scenario::SixfallScenario;
+
+bool RanSpeedCheck(const std::vector<scenario::Event>& events) {
+  int steps = 0;
+  bool pause = false;
+  for (const auto& event : events) {
+    if (event.name == "Delay" && event.argument == 300) ++steps;
+    if (event.name == "Delay" && event.argument == 400) pause = true;
+  }
+  return steps > 0 && pause;
+}
+
+class FirstStart : public SixfallScenario, public ::testing::WithParamInterface<char> {};
+
+TEST_P(FirstStart, CreatesTheDefaultTableAndRunsTheSpeedCheckWhateverTheMenuKey) {
+  const char menuKey = GetParam();
+  // Welcome, menu, tables, then Return for the speed check's "Fertig!". After "m" or "o" the
+  // game plays itself out without keys and waits at its last screen.
+  const auto run = Replay(std::string("key x\nkey ") + menuKey + "\nkey x\nkey Enter\n");
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+
+  const auto expected = falling::EncodeTable(falling::DefaultTable());
+  EXPECT_EQ(ReadGameFile("sixsc"), std::vector<uint8_t>(expected.begin(), expected.end()));
+  const auto speed = ReadGameFile("sixsped");
+  ASSERT_EQ(speed.size(), 6u);
+  EXPECT_GT(falling::DecodeReal48(speed.data()), 0);
+  EXPECT_TRUE(RanSpeedCheck(Events()));
+  if (menuKey == 'e') {
+    EXPECT_EQ(run.standardOutput, "Tschüß\n");
+  } else {
+    EXPECT_TRUE(std::filesystem::exists(OutPath("final.png"))) << "the game's last screen";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuKeys, FirstStart, ::testing::Values('m', 'o', 'e'));
+
+TEST_F(SixfallScenario, DefaultScoreFileHoldsTenNobodyRows) {
+  const auto run = Replay("key x\nkey e\nkey x\nkey Enter\n");
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  const auto bytes = ReadGameFile("sixsc");
+  ASSERT_EQ(bytes.size(), 270u);
+  const std::vector<uint8_t> row = {8, ' ', 'N', 'O', 'B', 'O', 'D', 'Y', ' '};
+  for (int k = 0; k < 10; ++k) {
+    const auto begin = bytes.begin() + 27 * k;
+    EXPECT_EQ(std::vector<uint8_t>(begin, begin + 9), row) << k;
+    EXPECT_EQ(std::vector<uint8_t>(begin + 9, begin + 27), std::vector<uint8_t>(18, 0)) << k;
+  }
+}
+
+TEST_F(SixfallScenario, SpeedCheckOnDemandReplacesTheValueAndReturnsToTheTaskScreen) {
+  WriteSpeedFile(714);
+  const auto run = Replay("key x\nkey g\nkey x\nkey Enter\nwait 10\nsnap task\nkey e\nkey x\n");
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_TRUE(RanSpeedCheck(Events()));
+  const auto speed = ReadGameFile("sixsped");
+  ASSERT_EQ(speed.size(), 6u);
+  // Drawing takes no virtual time: the fall is 300 ms, 30 hundredths, per step.
+  const double measured = falling::DecodeReal48(speed.data());
+  EXPECT_NE(measured, 714);
+  EXPECT_GT(measured, 0);
+  EXPECT_EQ(std::fmod(measured, 30), 0);
+  // Back on the task screen, not in a game: the first menu line stands there.
+  const auto task = Snapshot("task");
+  bool menuText = false;
+  for (int x = 165; x < 465 && !menuText; ++x) menuText = task.At(x, 353) == 15;
+  EXPECT_TRUE(menuText);
+  for (const auto& event : Events()) {
+    EXPECT_NE(event.argument, 600) << "no fall step of a game";
+  }
+  EXPECT_EQ(run.standardOutput, "Tschüß\n");
+}
+
+// Keys that must leave the task screen standing, and keys that count as a menu letter.
+struct MenuCase {
+  const char* keys;
+  bool accepted;
+};
+
+void PrintTo(const MenuCase& menu, std::ostream* out) {
+  *out << "keys " << menu.keys;
+}
+
+class TaskScreenMenu : public SixfallScenario, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(TaskScreenMenu, OnlyLowerCaseLettersAndTheirScanCodesCount) {
+  WriteSpeedFile(714);
+  const MenuCase& menu = GetParam();
+  const auto run = Replay(std::string("key x\nkey ") + menu.keys + "\nwait 10\nsnap after\n");
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  if (menu.accepted) {
+    EXPECT_NE(TextSnapshot("after").find("Heutige TOP-TEN:"), std::string::npos);
+  } else {
+    EXPECT_TRUE(std::filesystem::exists(OutPath("after.png")));
+    EXPECT_FALSE(std::filesystem::exists(OutPath("after.txt")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TaskScreenMenu,
+                         ::testing::Values(MenuCase{"E G M O", false},
+                                           MenuCase{"k x Enter Esc", false},
+                                           MenuCase{"Left Right F1", false},
+                                           MenuCase{"scan:101", true},  // extended key 0, 101
+                                           MenuCase{"E e", true}, MenuCase{"o", true}));
+
+TEST_F(SixfallScenario, EndShowsTheTablesOnceMoreAndSaysGoodbye) {
+  WriteSpeedFile(714);
+  const auto run = Replay("key x\nkey e\nwait 10\nsnap tables\nkey x\n");
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  const std::string tables = TextSnapshot("tables");
+  EXPECT_NE(tables.find("Heutige TOP-TEN:"), std::string::npos);
+  EXPECT_NE(tables.find("Ewige TOP-TEN:"), std::string::npos);
+  EXPECT_EQ(run.standardOutput, "Tschüß\n");
+}
+
+TEST_F(SixfallScenario, SpeedCheckAcrossMidnightStoresThePositiveDuration) {
+  const auto run = Replay("key x\nkey e\nkey x\nkey Enter\n", "23:59:55.00");
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  int steps = 0;
+  for (const auto& event : Events()) steps += event.name == "Delay" && event.argument == 300;
+  ASSERT_GT(steps * 300, 5000) << "the check must outlast the day";
+  const auto speed = ReadGameFile("sixsped");
+  ASSERT_EQ(speed.size(), 6u);
+  EXPECT_EQ(falling::DecodeReal48(speed.data()), 30.0 * steps);
+}
+
+TEST_F(SixfallScenario, PiecesFollowTheVirtualStartTime) {
+  WriteSpeedFile(714);
+  // Without keys the game plays itself out; its waits show which pieces came.
+  const std::string script = "key x\nkey m\nkey x\n";
+  const auto logOf = [&](const std::string& start) {
+    const auto run = Replay(script, start);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    return ReadText(OutPath("events.log"));
+  };
+  const std::string first = logOf("10:00:00.00");
+  EXPECT_EQ(logOf("10:00:00.00"), first);
+  EXPECT_NE(logOf("17:45:12.34"), first);
+}
+
+TEST_F(SixfallScenario, ScriptErrorNamesTheLine) {
+  const auto run = Replay("key x\nfrobnicate 3\n");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.standardError.rfind("script line 2", 0), 0u) << run.standardError;
+}
+
+}  // namespace

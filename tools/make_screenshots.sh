@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Remakes the README's pictures of Sixfall with the replay tool: the task screen and a game in
+# progress. Usage: tools/make_screenshots.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$repo/build}")
+replay="$build/bin/replay"
+[ -x "$replay" ] || { echo "no $replay: build first (make build)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$repo/docs"
+
+# The task screen, where the program waits for the menu key once the welcome is over.
+mkdir "$work/task"
+printf 'key x\n' | "$replay" sixfall --dir "$work/task" >/dev/null
+cp "$work/task/final.png" "$repo/docs/task-screen.png"
+
+# A game: a calibration of 714 hundredths is stored (Real48 8A 00 00 00 80 32) so that no speed
+# check runs; four pieces are steered and dropped, the fifth is caught in mid-fall.
+mkdir "$work/game"
+printf '\x8a\x00\x00\x00\x80\x32' >"$work/game/sixsped"
+"$replay" sixfall --dir "$work/game" - >/dev/null <<'SCRIPT'
+random 0 3 8 11 26
+key x
+key m
+key x
+# the bar to the left wall, the block beside it
+key Left Left Left Left Left Left Space
+key Left Left Left Left Space
+# one piece to the right, one turned and pushed to the right wall
+key Right Right Space
+key d Right Right Right Right Right Space
+wait 5000
+snap game
+SCRIPT
+cp "$work/game/game.png" "$repo/docs/game.png"
+echo "wrote docs/task-screen.png and docs/game.png"

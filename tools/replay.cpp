@@ -1,0 +1,157 @@
+// Runs a game against the headless backend from a script: for tests, bug reports and
+// screenshots.
+//
+//   replay PROGRAM [--dir DIR] [--out DIR] [--start HH:MM:SS.hh] [SCRIPT]
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "sixfall/program.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Program {
+  std::string_view name;
+  int (*run)();
+};
+
+constexpr Program kPrograms[] = {
+    {"sixfall", sixfall::RunSixfall},
+};
+
+struct Arguments {
+  const Program* program = nullptr;
+  std::string dir = ".";
+  std::optional<std::string> out;
+  platform::TimeOfDay start{10, 0, 0, 0};
+  std::string script = "-";
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::cerr << "replay: " << message << '\n';
+  std::exit(kUsageError);
+}
+
+void Usage() {
+  Fail("usage: replay PROGRAM [--dir DIR] [--out DIR] [--start HH:MM:SS.hh] [SCRIPT]");
+}
+
+bool ParseField(std::string_view text, int maximum, uint16_t& field) {
+  if (text.size() != 2 || !std::isdigit(static_cast<unsigned char>(text[0])) ||
+      !std::isdigit(static_cast<unsigned char>(text[1]))) {
+    return false;
+  }
+  const int value = (text[0] - '0') * 10 + (text[1] - '0');
+  if (value > maximum) return false;
+  field = static_cast<uint16_t>(value);
+  return true;
+}
+
+// HH:MM:SS.hh, every field two digits.
+std::optional<platform::TimeOfDay> ParseTimeOfDay(std::string_view text) {
+  platform::TimeOfDay time;
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return {};
+  if (!ParseField(text.substr(0, 2), 23, time.hour) ||
+      !ParseField(text.substr(3, 2), 59, time.minute) ||
+      !ParseField(text.substr(6, 2), 59, time.second) ||
+      !ParseField(text.substr(9, 2), 99, time.hundredths)) {
+    return {};
+  }
+  return time;
+}
+
+Arguments ParseArguments(int argc, char** argv) {
+  if (argc < 2) Usage();
+  Arguments arguments;
+  const std::string_view name = argv[1];
+  for (const Program& program : kPrograms) {
+    if (program.name == name) arguments.program = &program;
+  }
+  if (arguments.program == nullptr) Fail("unknown program: " + std::string(name));
+  bool haveScript = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Fail(std::string(argument) + " needs a value");
+      return argv[++i];
+    };
+    if (argument == "--dir") {
+      arguments.dir = value();
+    } else if (argument == "--out") {
+      arguments.out = value();
+    } else if (argument == "--start") {
+      const std::string text = value();
+      const auto start = ParseTimeOfDay(text);
+      if (!start) Fail("--start wants HH:MM:SS.hh, not " + text);
+      arguments.start = *start;
+    } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
+      Fail("unknown option: " + std::string(argument));
+    } else if (!haveScript) {
+      arguments.script = argument;
+      haveScript = true;
+    } else {
+      Usage();
+    }
+  }
+  return arguments;
+}
+
+std::string ReadScript(const std::string& path) {
+  if (path == "-") {
+    return std::string(std::istreambuf_iterator<char>(std::cin), {});
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) Fail("cannot read script " + path + ": " + std::strerror(errno));
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Arguments arguments = ParseArguments(argc, argv);
+  // Paths on the command line are taken from where replay was started, before it moves into
+  // the game's directory.
+  const platform::ScriptParse script = platform::ParseScript(ReadScript(arguments.script));
+  if (!script.error.empty()) {
+    std::cerr << "script " << script.error << '\n';
+    return kUsageError;
+  }
+  std::error_code error;
+  const std::filesystem::path dir = std::filesystem::absolute(arguments.dir, error);
+  if (error || !std::filesystem::is_directory(dir)) Fail("no such directory: " + arguments.dir);
+  const std::filesystem::path out =
+      arguments.out ? std::filesystem::absolute(*arguments.out, error) : dir;
+  std::filesystem::create_directories(out, error);
+  if (error || !std::filesystem::is_directory(out)) {
+    Fail("cannot create " + out.string() + ": " + error.message());
+  }
+  if (chdir(dir.c_str()) != 0) Fail("cannot enter " + dir.string() + ": " + std::strerror(errno));
+
+  platform::HeadlessOptions options;
+  options.start = arguments.start;
+  options.script = script.items;
+  options.snapshotDirectory = out.string();
+  options.eventsLogPath = (out / "events.log").string();
+  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(std::move(options)));
+  platform::Halt(arguments.program->run());
+}
