@@ -5,7 +5,7 @@
 namespace falling {
 
 double TimeScale(double calibrationTime) {
-  if (!std::isfinite(calibrationTime) || calibrationTime <= 0) {
+  if (!std::isfinite(calibrationTime) || calibrationTime < kShortestPlausibleCalibrationTime) {
     calibrationTime = kSoundMachineCalibrationTime;
   }
   return kReferenceCalibrationTime / calibrationTime;

@@ -8,9 +8,11 @@ namespace falling {
 // timeScale = kReferenceCalibrationTime / calibrationTime.
 constexpr double kReferenceCalibrationTime = 714.0;
 // What the calibration fall measures when drawing costs nothing: 53 steps of 300 ms. A stored
-// value that is 0, negative or not a number paces the game as such a sound machine would, so a
-// damaged speed file never stalls or breaks it.
+// value that is not a number, or shorter than any real check can take, comes from a damaged
+// speed file (or a clock that jumped) and paces the game as such a sound machine would, so it
+// never stalls the game for minutes or breaks it.
 constexpr double kSoundMachineCalibrationTime = 1590.0;
+constexpr double kShortestPlausibleCalibrationTime = 200.0;
 // No single wait is longer than this: an absurdly small calibration value must not freeze the
 // game for minutes.
 constexpr uint16_t kLongestWait = 5000;

@@ -253,6 +253,17 @@ TEST_F(SixfallWell, WaitsFollowTheCalibrationRoundingHalvesAwayFromZero) {
   }
 }
 
+// A damaged speed file can hold a calibration time near 0. Each of a row's 122 waits would then
+// be the longest single wait, and one row would block the game for ten minutes.
+// A damaged speed file must not make a row take minutes: an implausibly short calibration paces
+// the sweep as a sound machine's 1590 would (190 and 10 times 714 / 1590, rounded).
+TEST_F(SixfallWell, ATinyCalibrationStillClearsARowInSeconds) {
+  FillRow(1);
+  EXPECT_EQ(falling::ClearFullRows(board_, 1, 1), 1);
+  EXPECT_EQ(LoggedCalls(), RowSweep(1, 85, 4));
+  EXPECT_EQ(backend().ElapsedMilliseconds(), 85u + 121 * 4);
+}
+
 TEST_F(SixfallWell, NoFullRowChangesNothing) {
   for (int r = 1; r <= 29; ++r) FillRowBut(r, 1 + r % 15);
   const Board before = board_;

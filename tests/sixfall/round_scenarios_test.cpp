@@ -218,8 +218,7 @@ TEST_F(RoundScenario, DropWithoutSoundKeepsItsWaitsAndPlaysNoTone) {
   }
 }
 
-// The waits of a round scale with 714 / calibrationTime and round halves away from zero, and no
-// wait passes 5 s.
+// The waits of a round scale with 714 / calibrationTime and round halves away from zero.
 struct PacingCase {
   double calibrationTime;
   int dropStep, settling, fallStep;  // ms; fallStep -1: the round never gets to fall
@@ -254,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, RoundPacing,
                          // Piece 2 falls at 181 points: factor 599.
                          ::testing::Values(PacingCase{714, 20, 40, 599},
                                            PacingCase{1428, 10, 20, 300},  // 299.5 rounds up
-                                           PacingCase{5712, 3, 5, 75},     // 2.5 rounds up
-                                           PacingCase{1, 5000, 5000, -1}));
+                                           PacingCase{5712, 3, 5, 75}));  // 2.5 rounds up
 
 // A stored calibration that cannot pace anything paces the game as a sound machine's would.
 class UnusableCalibration : public RoundScenario, public ::testing::WithParamInterface<double> {};
@@ -271,7 +269,7 @@ TEST_P(UnusableCalibration, PacesAsASoundMachine) {
   EXPECT_EQ(scenario::ReadText(OutPath("events.log")), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calibrations, UnusableCalibration, ::testing::Values(0.0, -714.0));
+INSTANTIATE_TEST_SUITE_P(Calibrations, UnusableCalibration, ::testing::Values(0.0, -714.0, 1.0, 199.0));
 
 TEST(StepDelay, ShortensWithTheScoreAndNeverGoesNegative) {
   EXPECT_EQ(falling::StepDelay(1.0, 0), 600);
