@@ -22,8 +22,9 @@ int WhereX();
 int WhereY();
 void TextColor(int color);  // low four bits: colour; 16 or more: blinking
 
-// Text output at the cursor in the text colour; `text` is code page 437. After CloseGraph (and
-// before InitGraph) whatever is written also goes to standard output in UTF-8.
+// Text output at the cursor in the text colour; `text` is code page 437. After CloseGraph
+// whatever is written also goes to standard output in UTF-8, so the farewell stays in the
+// terminal once the window has closed.
 void Write(std::string_view text);
 void Write(long long number);
 void WriteLn(std::string_view text = {});

@@ -140,6 +140,8 @@ void Rewrite(RecordFile& file, size_t recordSize) {
 void RewriteAtomic(RecordFile& file, size_t recordSize) {
   StartEmpty(file, recordSize);
   if (const int refusal = RewriteRefusal(file.path)) RunError(refusal, file.path);
+  // The new file is made in the directory even when the old one is writable.
+  if (IsWriteProtected(DirectoryOf(file.path))) RunError(kAccessDenied, file.path);
   std::string temporary = file.path + ".XXXXXX";
   std::vector<char> pattern(temporary.begin(), temporary.end());
   pattern.push_back('\0');

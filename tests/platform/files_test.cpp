@@ -208,6 +208,21 @@ TEST_F(RecordFilesDeathTest, AtomicRewriteOfAWriteProtectedFileKeepsIt) {
   EXPECT_EQ(EntriesInDirectory(), 1) << "no temporary file is left";
 }
 
+TEST_F(RecordFilesDeathTest, AtomicRewriteInAWriteProtectedDirectoryKeepsTheFile) {
+  // The file itself may be writable: the new one has to be made beside it, which the directory
+  // forbids (the superuser included, who would otherwise ignore the permission bits).
+  fs::create_directory(directory_ / "locked");
+  Store("locked/sixsc", "old table");
+  fs::permissions(directory_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  RecordFile file;
+  Assign(file, PathOf("locked/sixsc"));
+  EXPECT_EXIT(RewriteAtomic(file, 9), ::testing::ExitedWithCode(5),
+              "Runtime error 5: access denied: " + PathOf("locked/sixsc"));
+  EXPECT_EQ(Contents("locked/sixsc"), "old table");
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "locked"), {}), 1)
+      << "no temporary file is left";
+}
+
 TEST_F(RecordFiles, AtomicRewriteReplacesTheFileOnlyAtClose) {
   Store("sixsc", "old table");
   RecordFile file;
