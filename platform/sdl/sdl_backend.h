@@ -1,6 +1,8 @@
 // The real thing: an SDL2 window with crisp scaling, speaker-like audio and the keyboard.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,5 +11,17 @@
 namespace platform {
 
 std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle);
+
+// What the window backend presented, for the benchmark tool.
+struct SdlPresentStats {
+  uint64_t framesPresented = 0;
+  uint64_t lastNewGeneration = 0;  // the newest screen state that reached the window
+  // When SDL_RenderPresent returned for the first frame that showed `lastNewGeneration`.
+  std::chrono::steady_clock::time_point lastNewGenerationShownAt;
+};
+SdlPresentStats SdlBackendStats();
+
+// Wakes a waiting ReadKey with `code` as if it had been typed; safe from any thread.
+void PostSyntheticKey(uint8_t code);
 
 }  // namespace platform

@@ -1,0 +1,32 @@
+// The screen state turned into 0xAARRGGBB pixels, and the letterbox it is shown in. No SDL here:
+// the window only copies these pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace platform {
+
+constexpr int kTextImageWidth = kTextColumns * 8;  // 8 x 16 glyphs
+constexpr int kTextImageHeight = kTextRows * 16;
+
+// Pixels of colour number 0 show `backgroundHue`.
+void RenderGraphicsImage(const VideoState& video, int backgroundHue, std::vector<uint32_t>& image);
+// Black background; blinking characters and the cursor show only while `blinkOn`.
+void RenderTextImage(const VideoState& video, bool blinkOn, std::vector<uint32_t>& image);
+bool TextScreenBlinks(const VideoState& video);
+
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// The largest 4:3 rectangle centred in an output of the given size (black bars around it).
+ScreenRect Letterbox(int outputWidth, int outputHeight);
+// The largest whole multiple of 640 x 480 that fits the given area, at least 1.
+int WindowScaleFor(int usableWidth, int usableHeight);
+
+}  // namespace platform

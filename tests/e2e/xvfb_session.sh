@@ -1,0 +1,51 @@
+# Shared by the window tests: a private Xvfb on a free display, a scratch folder, and helpers
+# to wait for the demo program's output. Source it; it cleans up when the test ends.
+set -euo pipefail
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+DEMO_PID=""
+
+cleanup() {
+  if [[ -n "$DEMO_PID" ]] && kill -0 "$DEMO_PID" 2>/dev/null; then kill "$DEMO_PID" 2>/dev/null || true; fi
+  if [[ -n "$XVFB_PID" ]]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -f "$WORK/demo.out" ]]; then
+    echo "--- demo stdout:" >&2
+    cat "$WORK/demo.out" >&2
+  fi
+  if [[ -f "$WORK/demo.err" ]]; then
+    echo "--- demo stderr:" >&2
+    cat "$WORK/demo.err" >&2
+  fi
+  exit 1
+}
+
+# A screen of 1400 x 1100 fits the 640 x 480 picture twice: the window opens at scale 2.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp -noreset 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    if [[ -s "$WORK/display" ]]; then break; fi
+    sleep 0.1
+  done
+  [[ -s "$WORK/display" ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+# Waits until the demo has printed `count` lines (at most 10 s).
+wait_for_lines() {
+  local count=$1
+  for _ in $(seq 200); do
+    if [[ $(wc -l <"$WORK/demo.out") -ge $count ]]; then return 0; fi
+    if ! kill -0 "$DEMO_PID" 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  fail "expected $count lines of output"
+}
