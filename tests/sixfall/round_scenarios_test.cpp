@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, RoundPacing,
                          // Piece 2 falls at 181 points: factor 599.
                          ::testing::Values(PacingCase{714, 20, 40, 599},
                                            PacingCase{1428, 10, 20, 300},  // 299.5 rounds up
-                                           PacingCase{5712, 3, 5, 75}));  // 2.5 rounds up
+                                           PacingCase{5712, 3, 5, 75}));   // 2.5 rounds up
 
 // A stored calibration that cannot pace anything paces the game as a sound machine's would.
 class UnusableCalibration : public RoundScenario, public ::testing::WithParamInterface<double> {};
@@ -269,7 +269,8 @@ TEST_P(UnusableCalibration, PacesAsASoundMachine) {
   EXPECT_EQ(scenario::ReadText(OutPath("events.log")), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calibrations, UnusableCalibration, ::testing::Values(0.0, -714.0, 1.0, 199.0));
+INSTANTIATE_TEST_SUITE_P(Calibrations, UnusableCalibration,
+                         ::testing::Values(0.0, -714.0, 1.0, 199.0));
 
 TEST(StepDelay, ShortensWithTheScoreAndNeverGoesNegative) {
   EXPECT_EQ(falling::StepDelay(1.0, 0), 600);
