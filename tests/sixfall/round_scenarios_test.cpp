@@ -14,6 +14,7 @@
 
 namespace {
 
+using scenario::CalibratedScenario;
 using scenario::Event;
 using scenario::kIntoGame;
 using scenario::SixfallScenario;
@@ -37,20 +38,7 @@ std::string ThenEnterName(const std::string& name) {
   return ::testing::AssertionSuccess();
 }
 
-class RoundScenario : public SixfallScenario {
- protected:
-  void SetUp() override {
-    SixfallScenario::SetUp();
-    WriteSpeedFile(714);
-  }
-
-  falling::ScoreTable AllTimeTable() {
-    const std::vector<uint8_t> bytes = ReadGameFile("sixsc");
-    EXPECT_EQ(bytes.size(), falling::kScoreTableBytes);
-    if (bytes.size() < falling::kScoreTableBytes) return {};
-    return falling::DecodeTable(bytes.data());
-  }
-};
+using RoundScenario = CalibratedScenario;
 
 TEST_F(RoundScenario, KeyWaitingAtPieceStartActsBeforeTheFirstFallStep) {
   // Left is there when the piece enters; "g" comes during the first fall step's wait.

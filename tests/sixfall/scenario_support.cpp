@@ -125,4 +125,16 @@ std::vector<Event> SixfallScenario::Events() const {
   return events;
 }
 
+void CalibratedScenario::SetUp() {
+  SixfallScenario::SetUp();
+  WriteSpeedFile(714);
+}
+
+falling::ScoreTable CalibratedScenario::AllTimeTable() {
+  const std::vector<uint8_t> bytes = ReadGameFile("sixsc");
+  EXPECT_EQ(bytes.size(), falling::kScoreTableBytes);
+  if (bytes.size() < falling::kScoreTableBytes) return {};
+  return falling::DecodeTable(bytes.data());
+}
+
 }  // namespace scenario

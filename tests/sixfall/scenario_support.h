@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "falling/high_scores.h"
+
 namespace scenario {
 
 struct ReplayRun {
@@ -54,6 +56,15 @@ class SixfallScenario : public ::testing::Test {
  private:
   std::filesystem::path directory_;
   std::filesystem::path out_;
+};
+
+// A scenario that starts with a speed file at the reference calibration, so every wait of a game
+// is the unscaled one and no speed check runs first.
+class CalibratedScenario : public SixfallScenario {
+ protected:
+  void SetUp() override;
+  // The all-time table as the score file holds it.
+  falling::ScoreTable AllTimeTable();
 };
 
 // The keys from the welcome screen into a game with sound, over the tables screen.

@@ -9,6 +9,7 @@
 
 namespace {
 
+using scenario::CalibratedScenario;
 using scenario::kIntoGame;
 using scenario::SixfallScenario;
 
@@ -21,20 +22,7 @@ std::string GameOf221(const std::string& name) {
 
 constexpr char kQuit[] = "key e\nkey x\n";
 
-class ScoreScenario : public SixfallScenario {
- protected:
-  void SetUp() override {
-    SixfallScenario::SetUp();
-    WriteSpeedFile(714);
-  }
-
-  falling::ScoreTable AllTimeTable() {
-    const std::vector<uint8_t> bytes = ReadGameFile("sixsc");
-    EXPECT_EQ(bytes.size(), falling::kScoreTableBytes);
-    if (bytes.size() < falling::kScoreTableBytes) return {};
-    return falling::DecodeTable(bytes.data());
-  }
-};
+using ScoreScenario = CalibratedScenario;
 
 TEST_F(ScoreScenario, EqualScoreRanksBelowTheOlderEntry) {
   const auto run = Replay(GameOf221("ERST") + GameOf221("ZWEIT") + kQuit);
