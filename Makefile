@@ -2,7 +2,7 @@
 # missing from Debian's packages first, so a fresh machine needs nothing else.
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
-            libgmock-dev libbenchmark-dev console-data xvfb xauth xdotool imagemagick x11-apps
+            libgmock-dev console-data xvfb x11-xkb-utils xdotool imagemagick
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
