@@ -118,6 +118,10 @@ std::string ReadScript(const std::string& path) {
   if (path == "-") {
     return std::string(std::istreambuf_iterator<char>(std::cin), {});
   }
+  // A directory opens like a file but reads as nothing: that would replay an empty script.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    Fail("cannot read script " + path + ": a directory");
   std::ifstream file(path, std::ios::binary);
   if (!file) Fail("cannot read script " + path + ": " + std::strerror(errno));
   std::ostringstream text;

@@ -1,8 +1,10 @@
 // Sixfall's program flow through the replay tool: the first start, the menu keys, the speed
 // check on demand and the farewell.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -157,6 +159,17 @@ TEST_F(SixfallScenario, ScriptErrorNamesTheLine) {
   const auto run = Replay("key x\nfrobnicate 3\n");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.standardError.rfind("script line 2", 0), 0u) << run.standardError;
+}
+
+TEST_F(SixfallScenario, DirectoryGivenAsScriptIsAnError) {
+  // It must not replay as an empty script, which would end quietly at the welcome screen.
+  const std::string command = std::string("'") + REPLAY_PATH + "' sixfall --dir '" +
+                              GamePath("").string() + "' '" + GamePath("").string() +
+                              "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_FALSE(std::filesystem::exists(GamePath("final.png")));
 }
 
 }  // namespace
