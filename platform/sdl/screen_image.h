@@ -24,6 +24,15 @@ struct ScreenRect {
   int width = 0;
   int height = 0;
 };
+
+// Everything that decides a text cell's pixels at one moment (glyph, colour, blink phase,
+// cursor) in one number: cells that look alike are drawn alike.
+uint32_t TextCellLook(const VideoState& video, int row, int column, bool blinkOn);
+// Brings a text screen image up to date by drawing only the cells whose look differs from
+// `looks` (one per cell; kept up to date; empty at first, so all cells are drawn). Returns the
+// image rectangles drawn.
+std::vector<ScreenRect> UpdateTextImage(const VideoState& video, bool blinkOn,
+                                        std::vector<uint32_t>& looks, std::vector<uint32_t>& image);
 // The largest 4:3 rectangle centred in an output of the given size (black bars around it).
 ScreenRect Letterbox(int outputWidth, int outputHeight);
 // The largest whole multiple of 640 x 480 that fits the given area, at least 1.

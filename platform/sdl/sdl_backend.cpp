@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/changed_regions.h"
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/nearest_scaler.h"
 #include "platform/sdl/screen_image.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/system.h"
@@ -37,6 +39,11 @@ constexpr int kIdleWaitMilliseconds = 10'000;
 constexpr microseconds kSpinTail{100};
 // More flashes than this without a frame between them are old news.
 constexpr size_t kBackgroundTrailLimit = 64;
+// Changes are found per text cell (and in cell-sized tiles of the graphics screen).
+constexpr int kChangeTileWidth = 8;
+constexpr int kChangeTileHeight = 16;
+// Past this many separate changes one rectangle around them all is cheaper to send.
+constexpr size_t kMaxUpdateRects = 64;
 
 std::mutex gStatsMutex;
 SdlPresentStats gStats;
@@ -88,13 +95,27 @@ class SdlBackend final : public Backend {
   // Returns whether a wanted frame was put off.
   bool PresentIfDueBefore(Clock::time_point deadline);
   void Present(Clock::time_point now);
+  // Puts `image` (width x height) of `mode` into the window. Only the `changed` rectangles
+  // are sent when the window already shows the rest. Returns whether the window got it.
+  bool ShowImage(const std::vector<uint32_t>& image, int width, int height, ScreenMode mode,
+                 const std::vector<ScreenRect>& changed);
+  void DrawScaled(const std::vector<uint32_t>& image, SDL_Surface* surface, ScreenRect part);
 
   std::string title_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* graphicsTexture_ = nullptr;
-  SDL_Texture* textTexture_ = nullptr;
-  std::vector<uint32_t> image_;
+  std::vector<uint32_t> graphicsImage_;
+  std::vector<uint32_t> shownGraphicsImage_;  // the last one shown, to find what changed
+  std::vector<uint32_t> textImage_;           // drawn cell by cell
+  std::vector<uint32_t> textLooks_;           // what each cell of textImage_ shows
+  NearestScaler scaler_;
+  std::vector<uint32_t> convertBuffer_;  // for window surfaces of other pixel formats
+  std::vector<SDL_Rect> updateRects_;
+  // The surface last drawn into; a new one (after a resize) starts with nothing on it.
+  SDL_Surface* shownSurface_ = nullptr;
+  int shownSurfaceWidth_ = 0;
+  int shownSurfaceHeight_ = 0;
+  ScreenMode surfaceMode_ = ScreenMode::kText;  // whose image the surface holds
+  bool surfaceStale_ = true;                    // the surface may not hold the last image shown
   bool minimized_ = false;
   int windowedWidth_ = kScreenWidth;  // the size to return to from full screen
   int windowedHeight_ = kScreenHeight;
@@ -142,25 +163,18 @@ bool SdlBackend::OpenDisplay() {
     if (type != static_cast<uint32_t>(-1)) gSyntheticKeyEvent.store(type);
   }
 
+  // The picture is scaled here and only its changed parts are sent, so even a software-drawn
+  // desktop shows a blink for next to nothing; on X11 SDL would otherwise route the window
+  // surface through a whole-window OpenGL redraw for every update.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
   const int scale = WindowScaleFor(usable.w, usable.h);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (window_ != nullptr) {
-    // Nearest-pixel scaling keeps the 16-colour pixels crisp at any window size.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer_ != nullptr) {
-    graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    textTexture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          kTextImageWidth, kTextImageHeight);
-  }
-  if (graphicsTexture_ == nullptr || textTexture_ == nullptr) {
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     CloseDisplay();
     return false;
   }
@@ -179,13 +193,10 @@ bool SdlBackend::OpenDisplay() {
 }
 
 void SdlBackend::CloseDisplay() {
-  if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
-  if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  textTexture_ = graphicsTexture_ = nullptr;
-  renderer_ = nullptr;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);  // takes its surface along
   window_ = nullptr;
+  shownSurface_ = nullptr;
+  surfaceStale_ = true;
   keys_.clear();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -365,7 +376,6 @@ void SdlBackend::Present(Clock::time_point now) {
   VideoState& video = Video();
   const uint64_t generation = video.generation;
   const bool blinkOn = BlinkOn(now);
-  SDL_Texture* texture = graphicsTexture_;
   if (video.mode == ScreenMode::kGraphics) {
     // Each hue of a quick run of background changes gets a frame of its own.
     const int hue = WantedBackgroundHue();
@@ -374,26 +384,16 @@ void SdlBackend::Present(Clock::time_point now) {
       video.backgroundTrail.erase(video.backgroundTrail.begin(),
                                   video.backgroundTrail.end() - kBackgroundTrailLimit);
     }
-    RenderGraphicsImage(video, hue, image_);
-    SDL_UpdateTexture(graphicsTexture_, nullptr, image_.data(), kScreenWidth * 4);
+    RenderGraphicsImage(video, hue, graphicsImage_);
     shownHue_ = hue;
+    ShowImage(graphicsImage_, kScreenWidth, kScreenHeight, ScreenMode::kGraphics,
+              ChangedRegions(shownGraphicsImage_, graphicsImage_, kScreenWidth, kScreenHeight,
+                             kChangeTileWidth, kChangeTileHeight));
+    std::swap(graphicsImage_, shownGraphicsImage_);
   } else {
     video.backgroundTrail.clear();
-    RenderTextImage(video, blinkOn, image_);
-    SDL_UpdateTexture(textTexture_, nullptr, image_.data(), kTextImageWidth * 4);
-    texture = textTexture_;
-  }
-
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const ScreenRect area = Letterbox(outputWidth, outputHeight);
-  if (area.width > 0) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect target{area.x, area.y, area.width, area.height};
-    SDL_RenderCopy(renderer_, texture, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+    const std::vector<ScreenRect> changed = UpdateTextImage(video, blinkOn, textLooks_, textImage_);
+    ShowImage(textImage_, kTextImageWidth, kTextImageHeight, ScreenMode::kText, changed);
   }
   const auto shownAt = Clock::now();
   // A running average, so that a wait can tell whether a frame still fits before its end.
@@ -413,6 +413,77 @@ void SdlBackend::Present(Clock::time_point now) {
   shownBlinkOn_ = blinkOn;
   redrawRequested_ = false;
   lastPresentDone_ = shownAt;
+}
+
+bool SdlBackend::ShowImage(const std::vector<uint32_t>& image, int width, int height,
+                           ScreenMode mode, const std::vector<ScreenRect>& changed) {
+  // Valid until the window's size changes; SDL makes a new one then.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
+    surfaceStale_ = true;
+    return false;
+  }
+  const bool whole = redrawRequested_ || surfaceStale_ || mode != surfaceMode_ ||
+                     surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
+                     surface->h != shownSurfaceHeight_;
+  scaler_.Configure(width, height, Letterbox(surface->w, surface->h));
+  const ScreenRect area = scaler_.Target();
+  if (area.width <= 0 || area.height <= 0) {
+    surfaceStale_ = true;
+    return false;
+  }
+
+  updateRects_.clear();
+  if (whole) {
+    updateRects_.push_back({area.x, area.y, area.width, area.height});
+  } else {
+    for (const ScreenRect& region : changed) {
+      const ScreenRect part = scaler_.TargetOf(region);
+      if (part.width > 0) updateRects_.push_back({part.x, part.y, part.width, part.height});
+    }
+    if (updateRects_.size() > kMaxUpdateRects) {
+      SDL_Rect around = updateRects_.front();
+      for (const SDL_Rect& rect : updateRects_) SDL_UnionRect(&around, &rect, &around);
+      updateRects_.assign(1, around);
+    }
+    if (updateRects_.empty()) return true;  // e.g. a blinking blank: nothing to show
+  }
+
+  surfaceStale_ = true;  // until the update below has gone out
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  for (const SDL_Rect& rect : updateRects_)
+    DrawScaled(image, surface, {rect.x, rect.y, rect.w, rect.h});
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const int failed = whole ? SDL_UpdateWindowSurface(window_)
+                           : SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(),
+                                                          static_cast<int>(updateRects_.size()));
+  shownSurface_ = surface;
+  surfaceMode_ = mode;
+  shownSurfaceWidth_ = surface->w;
+  shownSurfaceHeight_ = surface->h;
+  surfaceStale_ = failed != 0;
+  return failed == 0;
+}
+
+void SdlBackend::DrawScaled(const std::vector<uint32_t>& image, SDL_Surface* surface,
+                            ScreenRect part) {
+  const uint32_t format = surface->format->format;
+  auto* const firstRow =
+      static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(part.y) * surface->pitch;
+  if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+      surface->pitch % 4 == 0) {
+    // The image's own layout (alpha ignored by the XRGB one): scaled straight in.
+    scaler_.Scale(image.data(), part, reinterpret_cast<uint32_t*>(firstRow) + part.x,
+                  surface->pitch / 4);
+    return;
+  }
+  convertBuffer_.resize(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+  scaler_.Scale(image.data(), part, convertBuffer_.data(), part.width);
+  SDL_ConvertPixels(part.width, part.height, SDL_PIXELFORMAT_ARGB8888, convertBuffer_.data(),
+                    part.width * 4, format,
+                    firstRow + static_cast<ptrdiff_t>(part.x) * surface->format->BytesPerPixel,
+                    surface->pitch);
 }
 
 void SdlBackend::Delay(uint16_t milliseconds) {

@@ -16,7 +16,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle);
 struct SdlPresentStats {
   uint64_t framesPresented = 0;
   uint64_t lastNewGeneration = 0;  // the newest screen state that reached the window
-  // When SDL_RenderPresent returned for the first frame that showed `lastNewGeneration`.
+  // When the window update returned for the first frame that showed `lastNewGeneration`.
   std::chrono::steady_clock::time_point lastNewGenerationShownAt;
 };
 SdlPresentStats SdlBackendStats();
