@@ -34,11 +34,12 @@ sixfall fivefall quintolin: build
 	@if [ -x $(BUILD)/bin/$@ ]; then exec $(BUILD)/bin/$@; \
 	else echo "$@ is not built yet: this game does not exist in this version."; exit 1; fi
 
-# Unit and scenario tests in the normal and the sanitizer build; the window tests (under Xvfb)
-# run in the normal build only, since the system's display libraries are not instrumented.
+# Every test in the normal and in the sanitizer build. The window tests (under Xvfb) run there
+# without leak detection: the system's display libraries (libdbus) leak a few bytes at exit.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE window
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L window
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
