@@ -8,12 +8,7 @@ source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb
 
 # Lines: "ready" after each screen is shown, then one number per key code read.
-"$DEMO" >"$WORK/demo.out" 2>"$WORK/demo.err" &
-DEMO_PID=$!
-wait_for_lines 1
-WINDOW=$(timeout 10 xdotool search --sync --name '^platform_demo$' | head -n1) ||
-  fail "no window titled platform_demo"
-xdotool windowfocus --sync "$WINDOW"
+start_demo_window
 
 # Compares the window's picture, shrunk by its whole scale factor, with a headless PNG.
 expect_window_shows() {

@@ -7,12 +7,7 @@ source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw"
-"$DEMO" >"$WORK/demo.out" 2>"$WORK/demo.err" &
-DEMO_PID=$!
-wait_for_lines 1
-WINDOW=$(timeout 10 xdotool search --sync --name '^platform_demo$' | head -n1) ||
-  fail "no window titled platform_demo"
-xdotool windowfocus --sync "$WINDOW"
+start_demo_window
 xdotool key s
 wait_for_lines 3  # the key's code, then "played"
 [[ "$(tail -n1 "$WORK/demo.out")" == "played" ]] || fail "the tones were not played"

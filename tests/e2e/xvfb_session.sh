@@ -49,3 +49,14 @@ wait_for_lines() {
   done
   fail "expected $count lines of output"
 }
+
+# Starts the demo program in its window, waits for its first "ready" and focuses the window
+# (WINDOW holds its id).
+start_demo_window() {
+  "$DEMO" >"$WORK/demo.out" 2>"$WORK/demo.err" &
+  DEMO_PID=$!
+  wait_for_lines 1
+  WINDOW=$(timeout 10 xdotool search --sync --name '^platform_demo$' | head -n1) ||
+    fail "no window titled platform_demo"
+  xdotool windowfocus --sync "$WINDOW"
+}
