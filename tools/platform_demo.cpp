@@ -5,11 +5,14 @@
 //                                     s two tones, q quit
 //   platform_demo --headless-dump DIR the same screens on the headless backend, written to
 //                                     DIR/graphics.png and DIR/text.txt, DIR/text.attr
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
@@ -102,6 +105,21 @@ int main(int argc, char** argv) {
         std::puts("played");
         std::fflush(stdout);
         break;
+      case 'f': {
+        // The flash after a cleared row: sixteen hues with no wait between them. The window
+        // must still show each of them, one frame apiece, during the wait that follows.
+        const uint64_t framesBefore = SdlBackendStats().framesPresented;
+        for (int hue = 15; hue >= 0; --hue) SetBkColor(hue);
+        Delay(600);
+        const SdlPresentStats stats = SdlBackendStats();
+        const std::vector<uint8_t>& shown = stats.backgroundHuesShown;
+        const size_t frames = std::min<size_t>(stats.framesPresented - framesBefore, shown.size());
+        std::printf("hues");
+        for (size_t i = shown.size() - frames; i < shown.size(); ++i) std::printf(" %d", shown[i]);
+        std::puts("");
+        std::fflush(stdout);
+        break;
+      }
       case 'q':
         CloseGraph();
         WriteLn(Cp437("Tschüß"));

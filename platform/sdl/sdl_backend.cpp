@@ -403,6 +403,11 @@ void SdlBackend::Present(Clock::time_point now) {
   {
     std::lock_guard lock(gStatsMutex);
     ++gStats.framesPresented;
+    if (video.mode == ScreenMode::kGraphics) {
+      auto& hues = gStats.backgroundHuesShown;
+      hues.push_back(static_cast<uint8_t>(shownHue_));
+      if (hues.size() > 64) hues.erase(hues.begin());
+    }
     if (generation != shownGeneration_) {
       gStats.lastNewGeneration = generation;
       gStats.lastNewGenerationShownAt = shownAt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -18,6 +19,8 @@ struct SdlPresentStats {
   uint64_t lastNewGeneration = 0;  // the newest screen state that reached the window
   // When the window update returned for the first frame that showed `lastNewGeneration`.
   std::chrono::steady_clock::time_point lastNewGenerationShownAt;
+  // The background hue of every graphics frame shown, oldest first (the last 64).
+  std::vector<uint8_t> backgroundHuesShown;
 };
 SdlPresentStats SdlBackendStats();
 

@@ -92,6 +92,15 @@ colours=$(convert "$WORK/text.png" -unique-colors -format '%w' info:)
 expect_codes "g" "103 ready"
 expect_window_shows "$WORK/graphics.png" scene-again
 
+# The flash after a cleared row sets sixteen background hues with no wait between them; each
+# still gets a frame of its own during the wait that follows, and the picture ends as before.
+lines_before=$(wc -l <"$WORK/demo.out")
+xdotool key f
+wait_for_lines $((lines_before + 2))
+flash=$(tail -n1 "$WORK/demo.out")
+[[ "$flash" == "hues 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 0" ]] || fail "flash frames: $flash"
+expect_window_shows "$WORK/graphics.png" scene-after-flash
+
 xdotool key q
 for _ in $(seq 100); do
   kill -0 "$DEMO_PID" 2>/dev/null || break
