@@ -11,28 +11,19 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "shape/shape.h"
+#include "tests/platform/platform_fixture.h"
 
 namespace shape_test {
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public platform::FreshPlatform {
  protected:
   void SetUp() override {
-    platform::HeadlessOptions options;
-    options.writeFinalSnapshot = false;
-    auto backend = std::make_unique<platform::HeadlessBackend>(std::move(options));
-    backend_ = backend.get();
-    platform::InstallBackend(std::move(backend));
-    platform::ResetPlatformState();
-    int driver = platform::kDetect;
-    int mode = 0;
-    platform::InitGraph(driver, mode, "");
+    FreshPlatform::SetUp();
+    OpenGraphics();
   }
   void TearDown() override { platform::ResetPlatformState(); }
 
   platform::HeadlessBackend& backend() { return *backend_; }
-
- private:
-  platform::HeadlessBackend* backend_ = nullptr;
 };
 
 // The outline from head to tail.
