@@ -1,6 +1,7 @@
 #include "platform/sdl/key_map.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -72,33 +73,6 @@ uint8_t LetterScanCode(SDL_Scancode physicalKey) {
   return 0;
 }
 
-// Decodes one UTF-8 sequence; malformed bytes become U+FFFD and are skipped one at a time.
-char32_t NextCodePoint(std::string_view text, size_t& index) {
-  const auto lead = static_cast<uint8_t>(text[index++]);
-  if (lead < 0x80) return lead;
-  int length = 0;
-  char32_t value = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 1;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 2;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 3;
-    value = lead & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  for (int i = 0; i < length; ++i) {
-    if (index >= text.size() || (static_cast<uint8_t>(text[index]) & 0xC0) != 0x80) {
-      return 0xFFFD;
-    }
-    value = (value << 6) | (static_cast<uint8_t>(text[index++]) & 0x3F);
-  }
-  return value;
-}
-
 }  // namespace
 
 bool SuppressesText(uint16_t modifiers) {
@@ -158,8 +132,9 @@ std::vector<uint8_t> Cp437FromTextInput(std::string_view utf8) {
   std::vector<uint8_t> codes;
   size_t index = 0;
   while (index < utf8.size()) {
-    const char32_t character = NextCodePoint(utf8, index);
-    const uint8_t code = Cp437FromUnicode(character);
+    // Malformed bytes and characters without a code page 437 form are dropped.
+    const std::optional<char32_t> character = DecodeUtf8(utf8, index);
+    const uint8_t code = character ? Cp437FromUnicode(*character) : 0;
     if (code != 0) codes.push_back(code);
   }
   return codes;
