@@ -1,40 +1,10 @@
 #include "sixfall/catalogue.h"
 
-#include <algorithm>
-#include <initializer_list>
-#include <string_view>
-
-#include "platform/graph.h"
-
 namespace sixfall {
 
-namespace {
-
-// The longest outline of a six-cell piece has 12 corners plus the closing repeat of the first.
-constexpr int kLongestOutline = 13;
-
-struct OutlineList {
-  std::array<shape::Point, kLongestOutline> points{};
-  int count = 0;
-  constexpr OutlineList(std::initializer_list<shape::Point> list) {
-    for (const shape::Point& p : list) points[count++] = p;
-  }
-};
-
-// One row per piece, as the pieces are drawn up: the pattern lists the rows from top to bottom
-// (X a cell, a dot an empty square of the bounding box); cells in their index order 1..6; the
-// outline from head to tail.
-struct PieceRow {
-  int number;
-  std::string_view pattern;
-  shape::Point pivot;
-  shape::Point handle;
-  std::array<shape::Point, 6> cells;
-  OutlineList outline;
-};
-
+// One row per piece; outlines from head to tail.
 // clang-format off
-constexpr std::array<PieceRow, kPieceCount> kPieces = {{
+const std::array<shape::PieceRow<6>, kPieceCount> kPieceRows = {{
     {1, "X / X / X / X / X / X", {7, 35}, {7, 35},
      {{{7, 7}, {7, 21}, {7, 35}, {7, 49}, {7, 63}, {7, 77}}},
      {{0, 0}, {0, 84}, {14, 84}, {14, 0}, {0, 0}}},
@@ -153,9 +123,7 @@ constexpr std::array<PieceRow, kPieceCount> kPieces = {{
       {14, 0}, {0, 0}}},
 }};
 
-}  // namespace
-
-const std::array<DisplayOffset, kPieceCount> kDisplayOffsets = {{
+const std::array<shape::DisplayOffset, kPieceCount> kDisplayOffsets = {{
     {20, 20},  // 1
     {60, 20},  // 2
     {120, 20},  // 3
@@ -195,41 +163,6 @@ const std::array<DisplayOffset, kPieceCount> kDisplayOffsets = {{
 
 int PieceColor(int n) {
   return n == 16 || n == 32 ? n - n / 3 : n;
-}
-
-void BuildCatalogue(Catalogue& cat) {
-  for (int n = 1; n <= kPieceCount; ++n) shape::ClearOutline(cat[n]);
-  for (const PieceRow& row : kPieces) {
-    Shape& piece = cat[row.number];
-    shape::SetPoint(piece.pivot, row.pivot.x, row.pivot.y);
-    for (size_t i = 0; i < row.cells.size(); ++i) {
-      shape::SetPoint(piece.cells[i], row.cells[i].x, row.cells[i].y);
-    }
-    shape::SetPoint(piece.handle, row.handle.x, row.handle.y);
-    // Pushing goes to the front: push from the tail so the list reads as in the table.
-    for (int i = row.outline.count - 1; i >= 0; --i) {
-      shape::PushVertex(piece, row.outline.points[i].x, row.outline.points[i].y);
-    }
-  }
-}
-
-void DrawCatalogue(const Catalogue& cat, int first, int last) {
-  // Callers pass piece numbers; anything outside 1..34 is simply not there to draw.
-  for (int n = std::max(first, 1); n <= std::min(last, kPieceCount); ++n) {
-    platform::SetColor(PieceColor(n));
-    shape::FillCells(cat[n]);
-  }
-  platform::SetColor(15);
-}
-
-void ShowCatalogue(Catalogue& cat) {
-  for (int n = 1; n <= kPieceCount; ++n) {
-    shape::MoveShape(cat[n], kDisplayOffsets[n - 1].dx, kDisplayOffsets[n - 1].dy);
-  }
-  DrawCatalogue(cat, 1, kPieceCount);
-  for (int n = 1; n <= kPieceCount; ++n) {
-    shape::MoveShape(cat[n], -kDisplayOffsets[n - 1].dx, -kDisplayOffsets[n - 1].dy);
-  }
 }
 
 }  // namespace sixfall

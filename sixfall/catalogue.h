@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "shape/catalogue.h"
 #include "shape/shape.h"
 
 namespace sixfall {
@@ -12,24 +13,26 @@ using Shape = shape::Shape<6>;
 
 constexpr int kPieceCount = 34;
 
-// Pieces are numbered 1..34 as on the task screen and in the dealing; entry 0 is unused and
-// stays an empty shape.
-using Catalogue = std::array<Shape, kPieceCount + 1>;
+using Catalogue = shape::Catalogue<Shape, kPieceCount>;
+
+extern const std::array<shape::PieceRow<6>, kPieceCount> kPieceRows;
+// Where piece n's local origin stands on the task screen: kDisplayOffsets[n - 1].
+extern const std::array<shape::DisplayOffset, kPieceCount> kDisplayOffsets;
 
 // The colour number piece n falls and settles in: n, except that 16 and 32 would show as the
 // background colour 0 and take n - n div 3 (11 and 22) instead.
 int PieceColor(int n);
 
-void BuildCatalogue(Catalogue& cat);
+inline void BuildCatalogue(Catalogue& cat) {
+  shape::BuildCatalogue(cat, std::span(kPieceRows), shape::OutlineOrder::kHeadToTail);
+}
 // Fills the cells of pieces first..last in their colours; the drawing colour is 15 afterwards.
-void DrawCatalogue(const Catalogue& cat, int first, int last);
+inline void DrawCatalogue(const Catalogue& cat, int first, int last) {
+  shape::DrawCatalogue(cat, first, last, PieceColor);
+}
 // All 34 pieces at their places on the task screen; the catalogue ends as it began.
-void ShowCatalogue(Catalogue& cat);
-
-struct DisplayOffset {
-  int dx, dy;
-};
-// Where piece n's local origin stands on the task screen: kDisplayOffsets[n - 1].
-extern const std::array<DisplayOffset, kPieceCount> kDisplayOffsets;
+inline void ShowCatalogue(Catalogue& cat) {
+  shape::ShowCatalogue(cat, std::span(kDisplayOffsets), PieceColor);
+}
 
 }  // namespace sixfall
