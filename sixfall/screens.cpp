@@ -6,27 +6,14 @@
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/placed_text.h"
 
 namespace sixfall {
 
-namespace {
-
-struct PlacedText {
-  int x, y;
-  std::string_view utf8;
-};
-
-void Show(std::initializer_list<PlacedText> texts) {
-  platform::SetColor(15);
-  for (const PlacedText& text : texts) {
-    platform::OutTextXY(text.x, text.y, platform::Cp437(text.utf8));
-  }
-}
-
-}  // namespace
+using platform::ShowTexts;
 
 void ShowWelcome() {
-  Show({
+  ShowTexts({
       {155, 70, "       Willkommen zu Sixfall,           "},
       {155, 150, "       geschrieben von seinem Autor,    "},
       {155, 210, "       mit Dank für die Prozeduren      "},
@@ -37,7 +24,7 @@ void ShowWelcome() {
 }
 
 void ShowTaskText() {
-  Show({
+  ShowTexts({
       {110, 100, "        Die Aufgabe: In dem gleich erscheinenden "},
       {90, 130, "   Spielfeld die herabfallenden Steinen so anzuordnen,"},
       {90, 160, "    daß eine Zeile vollständig gefüllt ist. Dann ver-"},
@@ -47,7 +34,7 @@ void ShowTaskText() {
 }
 
 void ShowMenuLines() {
-  Show({
+  ShowTexts({
       {165, 350, "    weiter (m)it oder (o)hne Sound"},
       {165, 360, "(g)eschwindigkeitsprüfung oder (e)nde"},
   });
