@@ -15,16 +15,16 @@
 #include "platform/graph.h"
 #include "platform/system.h"
 #include "platform/video.h"
-#include "scores_test_support.h"
+#include "tests/support/headless_script.h"
 
 namespace falling {
 namespace {
 
-using falling_test::LoseSuperuserRights;
-using falling_test::ReadBytes;
-using falling_test::ScratchDirectory;
-using falling_test::StartHeadless;
-using falling_test::WriteBytes;
+using test_support::LoseSuperuserRights;
+using test_support::ReadBytes;
+using test_support::ScratchDirectory;
+using test_support::StartHeadless;
+using test_support::WriteBytes;
 
 constexpr int kAccessDenied = 5;
 

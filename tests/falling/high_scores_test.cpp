@@ -10,14 +10,14 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/video.h"
-#include "scores_test_support.h"
+#include "tests/support/headless_script.h"
 
 namespace falling {
 namespace {
 
-using falling_test::AttributeAt;
-using falling_test::StartHeadless;
-using falling_test::TextAt;
+using test_support::AttributeAt;
+using test_support::StartHeadless;
+using test_support::TextAt;
 
 constexpr uint8_t kNobodyRow[kScoreEntryBytes] = {0x08, 0x20, 0x4E, 0x4F, 0x42,
                                                   0x4F, 0x44, 0x59, 0x20};  // 18 zero bytes follow

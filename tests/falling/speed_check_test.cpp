@@ -14,17 +14,17 @@
 #include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/video.h"
-#include "scores_test_support.h"
 #include "shape/shape.h"
+#include "tests/support/headless_script.h"
 
 namespace falling {
 namespace {
 
-using falling_test::LoseSuperuserRights;
-using falling_test::ReadBytes;
-using falling_test::ScratchDirectory;
-using falling_test::StartHeadless;
-using falling_test::WriteBytes;
+using test_support::LoseSuperuserRights;
+using test_support::ReadBytes;
+using test_support::ScratchDirectory;
+using test_support::StartHeadless;
+using test_support::WriteBytes;
 
 using Piece = shape::Shape<6>;
 

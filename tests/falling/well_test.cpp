@@ -8,7 +8,7 @@
 #include "gtest/gtest.h"
 #include "platform/graph.h"
 #include "platform/video.h"
-#include "tests/shape/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

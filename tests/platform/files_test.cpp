@@ -10,7 +10,8 @@
 #include <string>
 
 #include "platform/system.h"
-#include "platform_fixture.h"
+#include "tests/support/fresh_platform.h"
+#include "tests/support/scratch_directory.h"
 
 namespace platform {
 namespace {
@@ -19,25 +20,6 @@ namespace fs = std::filesystem;
 
 class RecordFiles : public FreshPlatform {
  protected:
-  void SetUp() override {
-    FreshPlatform::SetUp();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    directory_ = fs::temp_directory_path() /
-                 ("platform_files_" + std::to_string(getpid()) + "_" + test->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
-
-  void TearDown() override {
-    // Give write permission back so the directory can go.
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(directory_, ignored)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(directory_, ignored);
-  }
-
   std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
 
   void Store(const std::string& name, const std::string& bytes) const {
@@ -53,7 +35,8 @@ class RecordFiles : public FreshPlatform {
     return static_cast<int>(std::distance(fs::directory_iterator(directory_), {}));
   }
 
-  fs::path directory_;
+  test_support::ScratchDirectory scratch_{"platform-files"};
+  fs::path directory_ = scratch_.path();
 };
 
 TEST_F(RecordFiles, ResetReportsWhyAFileCannotBeOpened) {

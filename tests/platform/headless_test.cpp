@@ -13,7 +13,9 @@
 #include "platform/crt.h"
 #include "platform/system.h"
 #include "platform/video.h"
-#include "platform_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/fresh_platform.h"
+#include "tests/support/scratch_directory.h"
 
 namespace platform {
 namespace {
@@ -55,23 +57,10 @@ PngImage ReadPalettePng(const std::string& path) {
   return image;
 }
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadText;
 
 class Headless : public FreshPlatform {
  protected:
-  void SetUp() override {
-    FreshPlatform::SetUp();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    out_ = fs::temp_directory_path() /
-           ("platform_headless_" + std::to_string(getpid()) + "_" + test->name());
-    fs::remove_all(out_);
-    fs::create_directories(out_);
-  }
-  void TearDown() override { fs::remove_all(out_); }
-
   HeadlessBackend& StartWith(const std::string& script) {
     HeadlessOptions options;
     const ScriptParse parse = ParseScript(script);
@@ -87,7 +76,8 @@ class Headless : public FreshPlatform {
     Bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
   }
 
-  fs::path out_;
+  test_support::ScratchDirectory scratch_{"platform-headless"};
+  fs::path out_ = scratch_.path();
 };
 
 TEST_F(Headless, DelayAdvancesTheVirtualClockAndDrawingTakesNoTime) {
@@ -119,7 +109,7 @@ TEST_F(Headless, LogsEverySoundNoSoundAndDelayWithItsTime) {
   EXPECT_EQ(backend.Events(), expected);
   std::string file;
   for (const std::string& line : expected) file += line + "\n";
-  EXPECT_EQ(Contents(out_ / "events.log"), file) << "written as it happens";
+  EXPECT_EQ(ReadText(out_ / "events.log"), file) << "written as it happens";
 }
 
 TEST_F(Headless, KeysWithoutAWaitAreTypeAhead) {
@@ -226,11 +216,11 @@ TEST_F(Headless, SnapOfTheTextScreenWritesCharactersAndAttributes) {
   GotoXY(3, 2);
   Write(Cp437("Tschüß  "));
   Delay(1);
-  const std::string text = Contents(out_ / "table.txt");
+  const std::string text = ReadText(out_ / "table.txt");
   std::string expected = "\n  Tschüß\n";
   for (int row = 3; row <= 25; ++row) expected += "\n";
   EXPECT_EQ(text, expected);
-  const std::string attributes = Contents(out_ / "table.attr");
+  const std::string attributes = ReadText(out_ / "table.attr");
   ASSERT_EQ(attributes.size(), 25u * 161u);
   EXPECT_EQ(attributes.substr(161, 20), "07078484848484848484");
 }
@@ -291,7 +281,7 @@ TEST_F(HeadlessDeathTest, TheFinalTextScreenIsWrittenAsText) {
   StartWith("");
   Write("Ende");
   EXPECT_EXIT(ReadKey(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Contents(out_ / "final.txt").substr(0, 5), "Ende\n");
+  EXPECT_EQ(ReadText(out_ / "final.txt").substr(0, 5), "Ende\n");
   EXPECT_TRUE(fs::exists(out_ / "final.attr"));
 }
 
@@ -319,7 +309,7 @@ TEST_F(HeadlessDeathTest, EventsBeforeAHaltStayInTheLog) {
         RunError(kDiskWriteError, "/x");
       },
       ::testing::ExitedWithCode(101), "Runtime error 101: disk write error: /x");
-  EXPECT_EQ(Contents(out_ / "events.log"), "0 Sound 440\n0 Delay 5\n");
+  EXPECT_EQ(ReadText(out_ / "events.log"), "0 Sound 440\n0 Delay 5\n");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform_fixture.h"
+#include "tests/support/fresh_platform.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/video.h"
-#include "platform_fixture.h"
+#include "tests/support/fresh_platform.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include "gtest/gtest.h"
 #include "platform/heap.h"
 #include "shape/shape.h"
-#include "tests/shape/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

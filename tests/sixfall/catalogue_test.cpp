@@ -10,7 +10,7 @@
 #include "gtest/gtest.h"
 #include "platform/graph.h"
 #include "platform/heap.h"
-#include "tests/shape/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

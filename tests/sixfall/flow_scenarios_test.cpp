@@ -11,7 +11,7 @@
 
 #include "falling/high_scores.h"
 #include "falling/real48.h"
-#include "tests/sixfall/scenario_support.h"
+#include "tests/support/replay_scenario.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_F(SixfallScenario, ScriptErrorNamesTheLine) {
 
 TEST_F(SixfallScenario, DirectoryGivenAsScriptIsAnError) {
   // It must not replay as an empty script, which would end quietly at the welcome screen.
-  const std::string command = std::string("'") + REPLAY_PATH + "' sixfall --dir '" +
+  const std::string command = "'" + scenario::ReplayTool() + "' sixfall --dir '" +
                               GamePath("").string() + "' '" + GamePath("").string() +
                               "' 2>/dev/null";
   const int status = std::system(command.c_str());

@@ -10,7 +10,7 @@
 
 #include "falling/high_scores.h"
 #include "falling/round.h"
-#include "tests/sixfall/scenario_support.h"
+#include "tests/support/replay_scenario.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string ThenEnterName(const std::string& name) {
 
 // True when the 13 x 13 square centred at (x, y) is filled with `color`, and the pixel rows
 // just above and below it are not.
-::testing::AssertionResult SquareAt(const scenario::Picture& picture, int x, int y, int color) {
+::testing::AssertionResult SquareAt(const test_support::Picture& picture, int x, int y, int color) {
   for (int dy = -6; dy <= 6; ++dy) {
     for (int dx = -6; dx <= 6; ++dx) {
       if (picture.At(x + dx, y + dy) != color) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "falling/high_scores.h"
-#include "tests/sixfall/scenario_support.h"
+#include "tests/support/replay_scenario.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Helpers for the score and speed file tests: a scratch directory, file bytes, a headless
-// backend with a script, and reading the text screen.
+// A program under test on a headless backend that plays a script, and readers of its text
+// screen. Scratch directories and file bytes come along, as these tests need them too.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,42 +17,10 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/video.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_directory.h"
 
-namespace falling_test {
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "falling-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+namespace test_support {
 
 // Write protection means nothing to the superuser: a death test that relies on it first gives
 // up those rights in its child process (the scratch directory must then be open to everyone).
@@ -109,4 +74,4 @@ inline uint8_t AttributeAt(const platform::VideoState& video, int row, int colum
   return video.text[(row - 1) * platform::kTextColumns + column - 1].attribute;
 }
 
-}  // namespace falling_test
+}  // namespace test_support

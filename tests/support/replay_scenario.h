@@ -1,30 +1,45 @@
-// Runs Sixfall through build/bin/replay in a fresh directory and reads back what it left:
-// snapshots, data files, the log of tones and waits, standard output.
+// Runs a game through build/bin/replay in a fresh directory and reads back what it left:
+// snapshots, data files, the log of tones and waits, standard output. The game and its file
+// names are parameters, so one scenario can run for every game that has the files.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "falling/high_scores.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/picture.h"
 
 namespace scenario {
+
+using test_support::Picture;
+using test_support::ReadText;
+
+// A program as replay names it, and the data files it keeps in its directory (empty when it
+// keeps none).
+struct GameUnderTest {
+  std::string_view program;
+  std::string_view scoreFile;
+  std::string_view speedFile;
+};
+
+inline constexpr GameUnderTest kSixfall = {"sixfall", "sixsc", "sixsped"};
+inline constexpr GameUnderTest kFivefall = {"fivefall", "highsc", "speed"};
+
+inline void PrintTo(const GameUnderTest& game, std::ostream* out) {
+  *out << game.program;
+}
 
 struct ReplayRun {
   int exitCode = -1;
   std::string standardOutput;
   std::string standardError;
-};
-
-// A graphics snapshot as colour numbers, read back through the palette.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> colors;
-  int At(int x, int y) const { return colors[static_cast<size_t>(y) * width + x]; }
 };
 
 struct Event {
@@ -33,11 +48,18 @@ struct Event {
   int argument = 0;
 };
 
-// Each test gets a directory of its own in which the game runs; snapshots go to out/.
-class SixfallScenario : public ::testing::Test {
+// Where the replay tool was built.
+std::string ReplayTool();
+
+// Each test gets a directory of its own in which the game runs; snapshots go to out/. The game
+// is Sixfall unless the test chooses another with UseGame before its first Replay.
+class ReplayScenario : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  void UseGame(const GameUnderTest& game) { game_ = game; }
+  const GameUnderTest& game() const { return game_; }
 
   ReplayRun Replay(const std::string& script, const std::string& start = "10:00:00.00");
 
@@ -48,28 +70,36 @@ class SixfallScenario : public ::testing::Test {
   std::vector<uint8_t> ReadGameFile(const std::string& name) const;
   // The speed file as a check that took `calibrationTime` hundredths would leave it.
   void WriteSpeedFile(double calibrationTime);
+  // The all-time table as the score file holds it.
+  falling::ScoreTable AllTimeTable();
 
   Picture Snapshot(const std::string& name) const;          // out/NAME.png
   std::string TextSnapshot(const std::string& name) const;  // out/NAME.txt
   std::vector<Event> Events() const;
 
  private:
+  GameUnderTest game_ = kSixfall;
   std::filesystem::path directory_;
   std::filesystem::path out_;
 };
 
+using SixfallScenario = ReplayScenario;
+
 // A scenario that starts with a speed file at the reference calibration, so every wait of a game
 // is the unscaled one and no speed check runs first.
-class CalibratedScenario : public SixfallScenario {
+class CalibratedScenario : public ReplayScenario {
  protected:
   void SetUp() override;
-  // The all-time table as the score file holds it.
-  falling::ScoreTable AllTimeTable();
+};
+
+// The same, for a scenario that runs for every falling game given as its parameter.
+class EveryFallingGame : public ReplayScenario,
+                         public ::testing::WithParamInterface<GameUnderTest> {
+ protected:
+  void SetUp() override;
 };
 
 // The keys from the welcome screen into a game with sound, over the tables screen.
 inline constexpr char kIntoGame[] = "key x\nkey m\nkey x\n";
-
-std::string ReadText(const std::filesystem::path& path);
 
 }  // namespace scenario

@@ -11,7 +11,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "shape/shape.h"
-#include "tests/platform/platform_fixture.h"
+#include "tests/support/fresh_platform.h"
 
 namespace shape_test {
 
