@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "falling/data_file.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -168,12 +169,7 @@ void LoadScoreTables(HighScores& scores, const std::string& directory,
                      std::string_view dosFileName) {
   scores.scorePath = platform::DataFilePath(directory, dosFileName);
   platform::RecordFile file;
-  platform::Assign(file, scores.scorePath);
-  platform::ResetUnchecked(file, kScoreTableBytes);
-  if (platform::IOResult() != 0) platform::Rewrite(file, kScoreTableBytes);
-  if (platform::FileSize(file) == 0) {
-    platform::WriteRecord(file, EncodeTable(DefaultTable()).data());
-  }
+  OpenWithDefault(file, scores.scorePath, kScoreTableBytes, EncodeTable(DefaultTable()).data());
   std::array<uint8_t, kScoreTableBytes> record{};
   platform::Seek(file, 0);
   platform::ReadRecord(file, record.data());

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "falling/data_file.h"
 #include "falling/real48.h"
 
 namespace falling {
@@ -23,10 +24,7 @@ int32_t CalibrationDuration(int32_t t0, int32_t t1) {
 }
 
 bool OpenSpeedFile(platform::RecordFile& file, const std::string& path) {
-  platform::Assign(file, path);
-  platform::ResetUnchecked(file, kReal48Bytes);
-  if (platform::IOResult() != 0) platform::Rewrite(file, kReal48Bytes);
-  return platform::FileSize(file) == 0;
+  return OpenOrCreate(file, path, kReal48Bytes);
 }
 
 void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime) {

@@ -1,0 +1,22 @@
+// The data files of a falling game (score, speed and key file) are opened the same way: tried
+// with the error check off, created when that fails for any reason, and given their default
+// record when they hold no whole record yet.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/files.h"
+
+namespace falling {
+
+// Opens `path` for reading and writing; a file that cannot be opened is created empty (failing
+// that is a run-time error). Returns true when the file holds no whole record.
+bool OpenOrCreate(platform::RecordFile& file, const std::string& path, size_t recordSize);
+
+// The same, and a file without a whole record gets `defaultRecord` as record 1. The file stays
+// open.
+void OpenWithDefault(platform::RecordFile& file, const std::string& path, size_t recordSize,
+                     const void* defaultRecord);
+
+}  // namespace falling
