@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "falling/action_keys.h"
 #include "falling/timing.h"
 #include "falling/well.h"
 #include "platform/crt.h"
@@ -16,12 +17,6 @@
 #include "shape/shape.h"
 
 namespace falling {
-
-// The six action keys, in the order of Fivefall's key file. Extended keys are stored as their
-// scan codes, so Left (75) and the letter "K" are the same key.
-struct ActionKeys {
-  uint8_t left, right, drop, mirror, rotate, giveUp;
-};
 
 struct RoundRules {
   const WellGeometry* well;
