@@ -8,6 +8,7 @@
 #include <string>
 
 #include "falling/action_keys.h"
+#include "falling/falling_pieces.h"
 #include "falling/timing.h"
 #include "falling/well.h"
 #include "platform/crt.h"
@@ -18,27 +19,15 @@
 
 namespace falling {
 
+// What makes a round a Sixfall or a Fivefall round. The well named here is the game's only
+// well: the program's Board and the speed check take it from here too.
 struct RoundRules {
   const WellGeometry* well;
   int spawnDx, spawnDy;  // where a catalogue piece enters the well
-  int catalogueSize;     // pieces are dealt as Random(catalogueSize) + 1
   int32_t pointsPerRow;  // for every cleared row
   int gameOverPivotY;    // a piece settling with its pivot above this line ends the game
-  ActionKeys keys;
   void (*showLegend)(const ActionKeys& keys);  // the key line at the top of the screen
   int (*pieceColor)(int pieceNumber);
-  // pieceCount[n] counts how often piece n was dealt (n = 1..catalogueSize); set to 0 when a
-  // round starts. Null when the game does not count its pieces.
-  int16_t* pieceCount = nullptr;
-};
-
-// The working shapes of a falling game. They belong to the program, not to one round: the
-// speed check falls with them too and reads the number of the piece dealt last.
-template <typename S>
-struct FallingPieces {
-  S currentPiece;
-  S trialPiece;
-  uint8_t pieceNumber = 0;  // 0 until the first piece of the run is dealt
 };
 
 struct RoundResult {
@@ -47,18 +36,15 @@ struct RoundResult {
 };
 
 // Plays one game on the cleared graphics screen and leaves its last screen standing.
-// `catalogue[n]` is piece n; entry 0 is not used. The caller has emptied `board` and took `mark`
-// after the catalogue was built: everything allocated for a piece's copies goes back to it once the
-// piece has settled.
+// `catalogue[n]` is piece n; entry 0 is not used, and pieces are dealt as Random(size - 1) + 1.
+// The caller has emptied `board` and took `mark` after the catalogue was built: everything
+// allocated for a piece's copies goes back to it once the piece has settled. `pieceCount[n]`
+// counts how often piece n was dealt; it is set to 0 when the round starts and may be empty for
+// a game that does not count.
 template <typename S>
-RoundResult PlayRound(const RoundRules& rules, std::span<const S> catalogue,
+RoundResult PlayRound(const RoundRules& rules, const ActionKeys& keys, std::span<const S> catalogue,
                       FallingPieces<S>& pieces, Board& board, platform::HeapMark mark, int soundOn,
-                      double calibrationTime);
-
-// The key that stands for "no key read yet": it is no action key of Sixfall's.
-constexpr uint8_t kNoKeyRead = 'p';
-constexpr int kFallStep = 7;  // pixels, half a cell
-constexpr int kCellStep = 14;
+                      double calibrationTime, std::span<int16_t> pieceCount = {});
 
 // The wait after a fall step at `score`: it shortens as the score grows. Past 86000 points the
 // factor turns negative, which ScaledWait turns into no wait at all.
@@ -150,26 +136,24 @@ void Settle(const RoundRules& rules, FallingPieces<S>& pieces, Board& board, boo
 }  // namespace round_detail
 
 template <typename S>
-RoundResult PlayRound(const RoundRules& rules, std::span<const S> catalogue,
+RoundResult PlayRound(const RoundRules& rules, const ActionKeys& keys, std::span<const S> catalogue,
                       FallingPieces<S>& pieces, Board& board, platform::HeapMark mark, int soundOn,
-                      double calibrationTime) {
+                      double calibrationTime, std::span<int16_t> pieceCount) {
   // A calibration of 0, below 0 or not a number paces the game as a sound machine would; see
   // TimeScale. Every wait also goes through ScaledWait, which never waits below 0 or for
   // minutes.
   const double timeScale = TimeScale(calibrationTime);
+  const auto pieceKinds = static_cast<uint32_t>(catalogue.size() - 1);
   RoundResult result;
-  if (rules.pieceCount != nullptr) {
-    for (int n = 1; n <= rules.catalogueSize; ++n) rules.pieceCount[n] = 0;
-  }
+  for (int16_t& count : pieceCount) count = 0;
   for (;;) {
-    rules.showLegend(rules.keys);
+    rules.showLegend(keys);
     ShowScoreBoxes(result);
     platform::SetFillStyle(platform::kSolidFill, 7);
     DrawWellWalls(*rules.well);
 
-    pieces.pieceNumber =
-        static_cast<uint8_t>(platform::Random(static_cast<uint32_t>(rules.catalogueSize)) + 1);
-    if (rules.pieceCount != nullptr) ++rules.pieceCount[pieces.pieceNumber];
+    pieces.pieceNumber = static_cast<uint8_t>(platform::Random(pieceKinds) + 1);
+    if (pieces.pieceNumber < pieceCount.size()) ++pieceCount[pieces.pieceNumber];
     shape::CopyShape(pieces.currentPiece, catalogue[pieces.pieceNumber]);
     shape::MoveShape(pieces.currentPiece, rules.spawnDx, rules.spawnDy);
     // The start place is not examined and not drawn: the first fall step shows the piece.
@@ -177,20 +161,14 @@ RoundResult PlayRound(const RoundRules& rules, std::span<const S> catalogue,
     platform::SetColor(color);
     bool steered = false;
 
-    uint8_t key = kNoKeyRead;
+    // Only a give-up key that was read ends the game this way; a piece that lands by itself
+    // never does, whichever keys the player chose.
+    bool gaveUp = false;
     for (;;) {
       bool landed = false;
-      key = kNoKeyRead;
       // Keys are looked at only between fall steps, never during a wait.
       while (!platform::KeyPressed() && !landed) {
-        shape::EraseOutline(pieces.currentPiece);
-        shape::CopyShape(pieces.trialPiece, pieces.currentPiece);
-        shape::MoveShape(pieces.trialPiece, 0, kFallStep);
-        if (shape::CellsFree(pieces.trialPiece, 0)) {
-          shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
-          platform::SetColor(color);
-          shape::DrawOutline(pieces.currentPiece);
-          shape::TouchUpAbove(pieces.currentPiece);
+        if (FallStep(pieces, color)) {
           platform::Delay(StepDelay(timeScale, result.score));
         } else {
           platform::SetColor(color);
@@ -202,23 +180,20 @@ RoundResult PlayRound(const RoundRules& rules, std::span<const S> catalogue,
         shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
         break;
       }
-      key = platform::ReadKey();
+      const uint8_t key = platform::ReadKey();
       // Also the 0 of an extended key: its scan code follows and is tested next.
-      if (!IsActionKey(rules.keys, key)) continue;
-      if (round_detail::TryKeyAction(rules.keys, key, pieces, color, steered, result, soundOn,
-                                     timeScale) ||
-          key == rules.keys.giveUp) {
-        break;
-      }
+      if (!IsActionKey(keys, key)) continue;
+      const bool dropped =
+          round_detail::TryKeyAction(keys, key, pieces, color, steered, result, soundOn, timeScale);
+      gaveUp = key == keys.giveUp;
+      if (dropped || gaveUp) break;
       // Not redrawn here: the next fall step shows it, unless more keys are waiting.
       platform::SetColor(color);
     }
 
     round_detail::Settle(rules, pieces, board, steered, result, mark, soundOn, calibrationTime,
                          timeScale);
-    if (key == rules.keys.giveUp || pieces.currentPiece.pivot.y < rules.gameOverPivotY) {
-      return result;
-    }
+    if (gaveUp || pieces.currentPiece.pivot.y < rules.gameOverPivotY) return result;
   }
 }
 

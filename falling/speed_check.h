@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "falling/falling_pieces.h"
 #include "falling/well.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
@@ -38,35 +39,29 @@ bool OpenSpeedFile(platform::RecordFile& file, const std::string& path);
 // "Fertig! Return drücken!" and the wait for Return, the screen cleared.
 void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime);
 
-// The calibration fall on the cleared graphics screen; `speedFile` is open and is closed at the
-// end. `checkText` is UTF-8.
+// The calibration fall on the cleared graphics screen, with the game's falling pieces;
+// `speedFile` is open and is closed at the end. `checkText` is UTF-8.
 template <typename S>
 void SpeedCheck(platform::RecordFile& speedFile, std::string_view checkText,
-                const S& cataloguePiece4, S& currentPiece, S& trialPiece, int pieceNumber,
-                const WellGeometry& well) {
+                const S& cataloguePiece4, FallingPieces<S>& pieces, const WellGeometry& well) {
   const std::string text = platform::Cp437(checkText);
   platform::SetColor(15);
   const int32_t start = TimeOfDayInHundredths();
   DrawWellWalls(well);
-  shape::CopyShape(currentPiece, cataloguePiece4);
-  shape::MoveShape(currentPiece, 252, 28);
+  shape::CopyShape(pieces.currentPiece, cataloguePiece4);
+  shape::MoveShape(pieces.currentPiece, 252, 28);
   for (;;) {
     platform::SetColor(15);
     platform::OutTextXY(420, 100, text);
-    shape::EraseOutline(currentPiece);
-    shape::CopyShape(trialPiece, currentPiece);
-    shape::MoveShape(trialPiece, 0, 7);
-    if (!shape::CellsFree(trialPiece, 0)) {
-      platform::SetColor(pieceNumber);
+    // The same step as a falling piece's in a game, so the time measured is a game's.
+    if (!FallStep(pieces, 4)) {
+      // The piece dealt last in this run, 0 before the first game.
+      platform::SetColor(pieces.pieceNumber);
       break;
     }
-    shape::CopyShape(currentPiece, trialPiece);
-    platform::SetColor(4);
-    shape::DrawOutline(currentPiece);
-    shape::TouchUpAbove(currentPiece);
     platform::Delay(kCalibrationStepWait);
   }
-  shape::FillCells(currentPiece);
+  shape::FillCells(pieces.currentPiece);
   const int32_t end = TimeOfDayInHundredths();
   FinishSpeedCheck(speedFile, CalibrationDuration(start, end));
 }
@@ -75,12 +70,12 @@ void SpeedCheck(platform::RecordFile& speedFile, std::string_view checkText,
 // 'g' or the file holds no value yet; otherwise closes it again.
 template <typename S>
 void PrepareSpeedFile(const SpeedFileSetup& setup, const std::string& directory, char menuKey,
-                      const S& cataloguePiece4, S& currentPiece, S& trialPiece, int pieceNumber,
+                      const S& cataloguePiece4, FallingPieces<S>& pieces,
                       const WellGeometry& well) {
   platform::RecordFile file;
   const bool empty = OpenSpeedFile(file, platform::DataFilePath(directory, setup.dosFileName));
   if (menuKey == 'g' || empty) {
-    SpeedCheck(file, setup.checkText, cataloguePiece4, currentPiece, trialPiece, pieceNumber, well);
+    SpeedCheck(file, setup.checkText, cataloguePiece4, pieces, well);
   } else {
     platform::Close(file);
   }

@@ -32,7 +32,7 @@ constexpr int kMaxRows = 30;
 // Settled cell colours, [column][row], both from 1 (index 0 unused), row 1 at the bottom. Only
 // rows 1..well->rows and columns 1..well->columns ever receive a colour.
 struct Board {
-  const WellGeometry* well = &kSixfallWell;
+  const WellGeometry* well = nullptr;  // the game's well, from its round rules
   std::array<std::array<uint8_t, kMaxRows + 2>, kMaxColumns + 2> cells{};
 };
 

@@ -5,6 +5,7 @@
 
 #include "falling/high_scores.h"
 #include "falling/round.h"
+#include "falling/screens.h"
 #include "falling/speed_check.h"
 #include "falling/well.h"
 #include "platform/cp437.h"
@@ -27,7 +28,7 @@ constexpr char kScoreFile[] = "\\sixsc";
 struct Sixfall {
   Catalogue catalogue;
   falling::FallingPieces<Shape> pieces;
-  falling::Board board;
+  falling::Board board{kSixfallRules.well};
   falling::HighScores scores;
   std::string directory;
   int soundOn = 0;
@@ -41,7 +42,7 @@ void StartUp(Sixfall& game) {
   int mode = 0;
   // Whether the screen opened is not tested: a failure ends the program at the first drawing.
   platform::InitGraph(driver, mode, "d:\\assemble");
-  ShowWelcome();
+  falling::ShowWelcome("       Willkommen zu Sixfall,           ");
   platform::Randomize();
   BuildCatalogue(game.catalogue);
   platform::ReadKey();
@@ -54,11 +55,11 @@ void StartUp(Sixfall& game) {
 
 char TaskScreen(Sixfall& game) {
   platform::ClearDevice();
-  ShowTaskText();
+  falling::ShowTaskText();
   falling::ClearBoard(game.board);
   ShowCatalogue(game.catalogue);
   ShowMenuLines();
-  return ReadMenuKey();
+  return falling::ReadMenuKey("egmo");
 }
 
 }  // namespace
@@ -76,16 +77,15 @@ int RunSixfall() {
       if (menuKey == 'o') game.soundOn = 0;
       if (menuKey == 'm') game.soundOn = 1;
       platform::ClearDevice();
-      falling::PrepareSpeedFile(kSpeedFile, game.directory, menuKey, game.catalogue[4],
-                                game.pieces.currentPiece, game.pieces.trialPiece,
-                                game.pieces.pieceNumber, falling::kSixfallWell);
+      falling::PrepareSpeedFile(kSpeedFile, game.directory, menuKey, game.catalogue[4], game.pieces,
+                                *kSixfallRules.well);
     } while (menuKey == 'g');
     game.calibrationTime = falling::LoadCalibrationTime(kSpeedFile, game.directory);
     if (menuKey == 'e') break;
 
     const falling::RoundResult result =
-        falling::PlayRound(kSixfallRules, std::span<const Shape>(game.catalogue), game.pieces,
-                           game.board, mark, game.soundOn, game.calibrationTime);
+        falling::PlayRound(kSixfallRules, kSixfallKeys, std::span<const Shape>(game.catalogue),
+                           game.pieces, game.board, mark, game.soundOn, game.calibrationTime);
     platform::ReadKey();  // the last screen of the game stands until a key
     platform::ClearDevice();
     platform::RestoreCrtMode();

@@ -10,14 +10,10 @@ const falling::RoundRules kSixfallRules = {
     // Catalogue cells at (7 + 14i, 7 + 14j) enter at x = 273 + 14i: column 7 onward.
     .spawnDx = 266,
     .spawnDy = 22,
-    .catalogueSize = 34,
     .pointsPerRow = 500,
     .gameOverPivotY = 60,
-    // Left and Right arrive as the scan codes 75 and 77, the same codes as "K" and "M".
-    .keys = {.left = 'K', .right = 'M', .drop = ' ', .mirror = 's', .rotate = 'd', .giveUp = 'g'},
     .showLegend = [](const falling::ActionKeys&) { ShowHelpLine(); },
     .pieceColor = PieceColor,
-    .pieceCount = nullptr,
 };
 
 }  // namespace sixfall

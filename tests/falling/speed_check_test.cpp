@@ -63,6 +63,13 @@ int OpenDescriptors() {
                                         std::filesystem::directory_iterator()));
 }
 
+// As if a game of this run had last dealt piece `number`.
+falling::FallingPieces<Piece> WithPieceNumber(uint8_t number) {
+  falling::FallingPieces<Piece> pieces;
+  pieces.pieceNumber = number;
+  return pieces;
+}
+
 class SpeedFile : public testing::Test {
  protected:
   // Return arrives long after the fall, so the program waits for it with "Fertig!" standing.
@@ -81,8 +88,7 @@ class SpeedFile : public testing::Test {
     platform::SetFillStyle(platform::kSolidFill, 15);  // the walls come in the default style
   }
   void Prepare(char menuKey) {
-    PrepareSpeedFile(kSetup, directory.path(), menuKey, catalogueFour, currentPiece, trialPiece,
-                     pieceNumber, kSixfallWell);
+    PrepareSpeedFile(kSetup, directory.path(), menuKey, catalogueFour, pieces, kSixfallWell);
   }
   int Delays(std::string_view milliseconds) const {
     const std::string suffix = " Delay " + std::string(milliseconds);
@@ -94,8 +100,9 @@ class SpeedFile : public testing::Test {
 
   ScratchDirectory directory;
   platform::HeadlessBackend* backend = nullptr;
-  Piece catalogueFour, currentPiece, trialPiece;
-  int pieceNumber = 9;
+  Piece catalogueFour;
+  falling::FallingPieces<Piece> pieces = WithPieceNumber(9);
+  const Piece& currentPiece = pieces.currentPiece;
 };
 
 TEST_F(SpeedFile, FifteenSecondFallIsStoredAs1500InASixByteFile) {
@@ -112,7 +119,7 @@ TEST_F(SpeedFile, FifteenSecondFallIsStoredAs1500InASixByteFile) {
   // walls, and the screen cleared once Return came.
   const platform::VideoState& atReturn = backend->CapturedFrames().back();
   for (const shape::Point& cell : currentPiece.cells) {
-    EXPECT_EQ(atReturn.pixels[cell.y * platform::kScreenWidth + cell.x], pieceNumber);
+    EXPECT_EQ(atReturn.pixels[cell.y * platform::kScreenWidth + cell.x], pieces.pieceNumber);
   }
   EXPECT_EQ(currentPiece.cells[3].y, 413);
   const WallBar& wall = kSixfallWell.leftWall;
