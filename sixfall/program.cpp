@@ -4,6 +4,7 @@
 #include <string>
 
 #include "falling/high_scores.h"
+#include "falling/program_steps.h"
 #include "falling/round.h"
 #include "falling/screens.h"
 #include "falling/speed_check.h"
@@ -36,21 +37,9 @@ struct Sixfall {
 };
 
 void StartUp(Sixfall& game) {
-  platform::ClrScr();
-  game.scores.today = falling::DefaultTable();
-  int driver = platform::kDetect;
-  int mode = 0;
-  // Whether the screen opened is not tested: a failure ends the program at the first drawing.
-  platform::InitGraph(driver, mode, "d:\\assemble");
-  falling::ShowWelcome("       Willkommen zu Sixfall,           ");
-  platform::Randomize();
+  falling::OpenWelcome(game.scores, "       Willkommen zu Sixfall,           ");
   BuildCatalogue(game.catalogue);
-  platform::ReadKey();
-  // Again, so that the pieces depend on how long the player looked at the welcome.
-  platform::Randomize();
-  platform::ClearDevice();
-  game.directory = platform::GetDir(0);
-  falling::LoadScoreTables(game.scores, game.directory, kScoreFile);
+  game.directory = falling::LeaveWelcome(game.scores, kScoreFile);
 }
 
 char TaskScreen(Sixfall& game) {
@@ -91,8 +80,7 @@ int RunSixfall() {
     platform::RestoreCrtMode();
     falling::UpdateTables(game.scores, result.score, result.lines);
   }
-  platform::CloseGraph();
-  platform::WriteLn(platform::Cp437("Tschüß"));
+  falling::SayGoodbye();
   return 0;
 }
 
