@@ -63,8 +63,10 @@ template <typename S>
 void FillCells(const S& s);
 template <typename S>
 bool CellsFree(const S& s, int color);
+// Falling games only: the test for a cut assumes their 14-pixel lattice, so any other cell size
+// refuses to compile. May leave the colour it read.
 template <typename S>
-void TouchUpAbove(const S& s);  // falling games; may leave the colour it read
+requires(S::kCellHalfSize == 6) void TouchUpAbove(const S& s);
 
 }  // namespace shape
 

@@ -154,7 +154,7 @@ bool CellsFree(const S& s, int color) {
 // cut it (black there, coloured just above). The colour read stays the drawing colour: callers
 // that fill or store afterwards rely on that.
 template <typename S>
-void TouchUpAbove(const S& s) {
+requires(S::kCellHalfSize == 6) void TouchUpAbove(const S& s) {
   for (const Point& cell : s.cells) {
     const int x = cell.x;
     const int y = cell.y;
