@@ -22,6 +22,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
+#include "quintolin/program.h"
 #include "sixfall/program.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Program {
 
 constexpr Program kPrograms[] = {
     {"sixfall", sixfall::RunSixfall},
+    {"quintolin", quintolin::RunQuintolin},
 };
 
 struct Arguments {
