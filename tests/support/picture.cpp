@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/graph.h"
+#include "platform/headless/headless.h"
 #include "platform/video.h"
 
 namespace test_support {
@@ -40,6 +45,41 @@ Picture ReadPicture(const std::filesystem::path& path) {
     picture.colors[i] = ColorOf(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
   }
   return picture;
+}
+
+Picture DrawnPicture(const std::function<void()>& draw) {
+  platform::ResetPlatformState();
+  platform::HeadlessOptions options;
+  options.writeFinalSnapshot = false;
+  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
+  int driver = platform::kDetect;
+  int mode = 0;
+  platform::InitGraph(driver, mode, "");
+  draw();
+  Picture picture{platform::kScreenWidth, platform::kScreenHeight, {}};
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int x = 0; x < platform::kScreenWidth; ++x) {
+      picture.colors.push_back(static_cast<uint8_t>(platform::GetPixel(x, y)));
+    }
+  }
+  platform::ResetPlatformState();
+  return picture;
+}
+
+testing::AssertionResult SameInRegion(const Picture& shown, const Picture& expected, int x1, int y1,
+                                      int x2, int y2) {
+  if (shown.width != expected.width || shown.height != expected.height) {
+    return testing::AssertionFailure() << "the pictures differ in size";
+  }
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      if (shown.At(x, y) != expected.At(x, y)) {
+        return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") shows "
+                                           << shown.At(x, y) << " instead of " << expected.At(x, y);
+      }
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace test_support

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
+
+#include "gtest/gtest.h"
 
 namespace test_support {
 
@@ -16,5 +19,14 @@ struct Picture {
 
 // Adds a test failure and returns an empty picture when the file cannot be read.
 Picture ReadPicture(const std::filesystem::path& path);
+
+// The screen as `draw` leaves it on a fresh headless graphics screen: what a snapshot must show,
+// drawn here with plain platform calls instead of the game's code. The platform is reset before
+// and after.
+Picture DrawnPicture(const std::function<void()>& draw);
+
+// Whether the two pictures agree everywhere in x1..x2 × y1..y2; names the first difference.
+testing::AssertionResult SameInRegion(const Picture& shown, const Picture& expected, int x1, int y1,
+                                      int x2, int y2);
 
 }  // namespace test_support

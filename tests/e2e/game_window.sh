@@ -1,0 +1,74 @@
+# Shared by the game window tests: a game started in a scratch folder under a private Xvfb,
+# keys typed at its window like a player's, and its end awaited. Source it, then:
+#   start_game TITLE PATH/TO/GAME     (files put into "$work" beforehand are the game's)
+#   press KEY [SECONDS]               (xdotool key name; waits 0.4 s afterwards by default)
+#   wait_for_end                      (fails unless the game ends with exit code 0)
+set -euo pipefail
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+game_title=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- standard output" >&2; cat "$work/stdout" >&2 || true
+  echo "--- standard error" >&2; cat "$work/stderr" >&2 || true
+  exit 1
+}
+
+start_game() {
+  game_title=$1
+  local game
+  game=$(realpath "$2")
+  # Xvfb picks a free display itself and tells us its number.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local display_number=""
+  for _ in $(seq 100); do
+    display_number=$(head -n 1 "$work/display" 2>/dev/null || true)
+    [ -n "$display_number" ] && break
+    sleep 0.1
+  done
+  [ -n "$display_number" ] || fail "Xvfb did not start"
+  export DISPLAY=":$display_number"
+  export SDL_AUDIODRIVER=dummy
+
+  (cd "$work" && exec "$game" >"$work/stdout" 2>"$work/stderr") &
+  game_pid=$!
+
+  local window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name "^$game_title\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no $game_title window appeared"
+  # Keys go through XTEST to the focused window, as a keyboard's would.
+  xdotool windowfocus --sync "$window" || fail "cannot focus the $game_title window"
+  sleep 0.5
+}
+
+press() {
+  kill -0 "$game_pid" 2>/dev/null || fail "$game_title ended before the key $1"
+  xdotool key "$1"
+  sleep "${2:-0.4}"
+}
+
+wait_for_end() {
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then fail "$game_title did not end"; fi
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "exit code $status"
+}
