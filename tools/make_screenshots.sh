@@ -36,4 +36,28 @@ wait 5000
 snap game
 SCRIPT
 cp "$work/game/game.png" "$repo/docs/game.png"
+
+# Quintolin: the choice screen, then board 4 with five pieces put down on it, each picked up at
+# home, turned or mirrored as it needs and moved into place with the capitals K, M, H and P.
+mkdir "$work/quintolin"
+"$replay" quintolin --dir "$work/quintolin" - >/dev/null <<'SCRIPT'
+key x x
+wait 10
+snap quintolin-choice
+key K K K K K H H H H H H H H H H H H Space
+key K K K K K K K K K H H H H H H H Space
+key M M M M M M M M M M M P P P P P P P P Space
+key K K K K K K K K K H H H H H H H H H H Space
+key M M M M M M M M M M P P P P P P P P Space
+key K K K K K K H H H H H H H Space
+key M M M M M M M M P P P P P P P P Space
+key K K K K K K K K K K K K K H H Space
+key d M M M M M M M M M M M M M M P P P Space
+key M M M M M M H H H H H H H H Space
+key s d K K K K K K K K P P P P P P P P P P Space
+SCRIPT
+cp "$work/quintolin/quintolin-choice.png" "$repo/docs/quintolin-choice.png"
+cp "$work/quintolin/final.png" "$repo/docs/quintolin-board.png"
+echo "wrote docs/quintolin-choice.png and docs/quintolin-board.png"
+
 echo "wrote docs/task-screen.png and docs/game.png"
