@@ -1,5 +1,7 @@
 #include "falling/data_file.h"
 
+#include "platform/system.h"
+
 namespace falling {
 
 bool OpenOrCreate(platform::RecordFile& file, const std::string& path, size_t recordSize) {
@@ -12,6 +14,15 @@ bool OpenOrCreate(platform::RecordFile& file, const std::string& path, size_t re
 void OpenWithDefault(platform::RecordFile& file, const std::string& path, size_t recordSize,
                      const void* defaultRecord) {
   if (OpenOrCreate(file, path, recordSize)) platform::WriteRecord(file, defaultRecord);
+}
+
+void ReadFirstRecord(const std::string& path, size_t recordSize, void* record) {
+  platform::RecordFile file;
+  platform::Assign(file, path);
+  platform::ResetUnchecked(file, recordSize);
+  if (const int refusal = platform::IOResult()) platform::RunError(refusal, path);
+  platform::ReadRecord(file, record);
+  platform::Close(file);
 }
 
 }  // namespace falling

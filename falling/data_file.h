@@ -19,4 +19,9 @@ bool OpenOrCreate(platform::RecordFile& file, const std::string& path, size_t re
 void OpenWithDefault(platform::RecordFile& file, const std::string& path, size_t recordSize,
                      const void* defaultRecord);
 
+// Reads record 1 of a data file that this menu pass has just opened or created, and closes it.
+// Failing to open it now means someone took it away meanwhile: that is reported as a run-time
+// error rather than read from a file that is not open.
+void ReadFirstRecord(const std::string& path, size_t recordSize, void* record);
+
 }  // namespace falling

@@ -40,16 +40,9 @@ void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime) {
 }
 
 double LoadCalibrationTime(const SpeedFileSetup& setup, const std::string& directory) {
-  const std::string path = platform::DataFilePath(directory, setup.dosFileName);
-  platform::RecordFile file;
-  platform::Assign(file, path);
-  platform::ResetUnchecked(file, kReal48Bytes);
-  // The prepare step of this menu pass has just opened or created the file, so failing now means
-  // someone took it away meanwhile: say why rather than read from a file that is not open.
-  if (const int refusal = platform::IOResult()) platform::RunError(refusal, path);
   std::array<uint8_t, kReal48Bytes> record{};
-  platform::ReadRecord(file, record.data());
-  platform::Close(file);
+  ReadFirstRecord(platform::DataFilePath(directory, setup.dosFileName), kReal48Bytes,
+                  record.data());
   return DecodeReal48(record.data());
 }
 

@@ -81,15 +81,8 @@ void WriteKeyFile(const std::string& path, const KeyTable& table) {
 }
 
 KeyTable ReadKeyFile(const std::string& path) {
-  platform::RecordFile file;
-  platform::Assign(file, path);
-  platform::ResetUnchecked(file, kKeyRecordBytes);
-  // The file was there a moment ago; if someone took it away meanwhile, say why rather than
-  // read from a file that is not open.
-  if (const int refusal = platform::IOResult()) platform::RunError(refusal, path);
   std::array<uint8_t, kKeyRecordBytes> record{};
-  platform::ReadRecord(file, record.data());
-  platform::Close(file);
+  falling::ReadFirstRecord(path, kKeyRecordBytes, record.data());
   return DecodeKeyTable(record.data());
 }
 
