@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "fivefall/program.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -36,6 +37,7 @@ struct Program {
 
 constexpr Program kPrograms[] = {
     {"sixfall", sixfall::RunSixfall},
+    {"fivefall", fivefall::RunFivefall},
     {"quintolin", quintolin::RunQuintolin},
 };
 
