@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures of Sixfall with the replay tool: the task screen and a game in
-# progress. Usage: tools/make_screenshots.sh [BUILD_DIR]   (default: build)
+# Remakes the README's pictures with the replay tool: Sixfall's task screen and a game in
+# progress, a Fivefall game and its statistics. Usage: tools/make_screenshots.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,4 +60,40 @@ cp "$work/quintolin/quintolin-choice.png" "$repo/docs/quintolin-choice.png"
 cp "$work/quintolin/final.png" "$repo/docs/quintolin-board.png"
 echo "wrote docs/quintolin-choice.png and docs/quintolin-board.png"
 
-echo "wrote docs/task-screen.png and docs/game.png"
+# Fivefall: bars and blocks dropped side by side, one row cleared, a piece caught in mid-fall;
+# then the game given up and its statistics.
+mkdir "$work/fivefall"
+printf '\x8a\x00\x00\x00\x80\x32' >"$work/fivefall/speed"
+"$replay" fivefall --dir "$work/fivefall" - >/dev/null <<'SCRIPT'
+random 0 0 0 0 0 0 0 0 0 0 0 0 0 0 3 8 10
+key x
+key m
+key x
+key Left Left Left Left Left Space
+key Left Left Left Left Space
+key Left Left Left Space
+key Left Left Space
+key Left Space
+key Space
+key Right Space
+key Right Right Space
+key Right Right Right Space
+key Right Right Right Right Space
+key Right Right Right Right Right Space
+key Right Right Right Right Right Right Space
+key Right Right Right Right Right Right Right Space
+key Right Right Right Right Right Right Right Right Space
+key d Left Left Space
+key s Right Right Space
+wait 4000
+snap fivefall-game
+key g
+wait 1000
+key x
+wait 10
+snap fivefall-statistics
+SCRIPT
+cp "$work/fivefall/fivefall-game.png" "$repo/docs/fivefall-game.png"
+cp "$work/fivefall/fivefall-statistics.png" "$repo/docs/fivefall-statistics.png"
+echo "wrote docs/task-screen.png, docs/game.png, docs/fivefall-game.png and" \
+  "docs/fivefall-statistics.png"
