@@ -1,4 +1,5 @@
-// The 34 six-cell pieces: their geometry, colours, task-screen places and storage.
+// The 34 six-cell pieces: as tabled, their colours, task-screen places and storage. What every
+// catalogue keeps (outlines, cells, pivots, no two pieces alike) is checked for all games alike.
 #include "sixfall/catalogue.h"
 
 #include <algorithm>
@@ -21,22 +22,6 @@ using sixfall::Catalogue;
 using sixfall::kPieceCount;
 using Points = std::vector<Point>;
 
-constexpr int kLattice = 14;
-
-// Even-odd ray casting to the right of (x, y), which never lies on the outline here.
-bool Encloses(const Points& outline, double x, double y) {
-  bool inside = false;
-  for (size_t i = 0; i + 1 < outline.size(); ++i) {
-    const Point a = outline[i];
-    const Point b = outline[i + 1];
-    if ((a.y > y) != (b.y > y)) {
-      const double crossingX = a.x + (y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
-      if (crossingX > x) inside = !inside;
-    }
-  }
-  return inside;
-}
-
 std::set<std::pair<int, int>> CellSet(const sixfall::Shape& piece) {
   std::set<std::pair<int, int>> cells;
   for (const Point& c : piece.cells) cells.insert({c.x, c.y});
@@ -53,57 +38,6 @@ class CataloguePiece : public shape_test::ScreenTest, public ::testing::WithPara
 
   Catalogue cat_;
 };
-
-TEST_P(CataloguePiece, OutlineIsAClosedLatticePolylineOfStraightSegments) {
-  const Points outline = OutlinePoints(piece());
-  ASSERT_GE(outline.size(), 5u);
-  EXPECT_EQ(outline.front(), outline.back());
-  for (size_t i = 0; i + 1 < outline.size(); ++i) {
-    const Point a = outline[i];
-    const Point b = outline[i + 1];
-    EXPECT_TRUE((a.x == b.x) != (a.y == b.y)) << "segment " << i << " is not axis-parallel";
-  }
-  int left = 1000;
-  int top = 1000;
-  for (const Point& p : outline) {
-    EXPECT_EQ(p.x % kLattice, 0);
-    EXPECT_EQ(p.y % kLattice, 0);
-    left = std::min<int>(left, p.x);
-    top = std::min<int>(top, p.y);
-  }
-  EXPECT_EQ(left, 0);  // the local frame starts at the bounding box's top-left corner
-  EXPECT_EQ(top, 0);
-}
-
-TEST_P(CataloguePiece, CellsAreExactlyTheCentresOfTheEnclosedSquares) {
-  const Points outline = OutlinePoints(piece());
-  std::set<std::pair<int, int>> enclosed;
-  for (int y = 7; y < 7 * kLattice; y += kLattice) {
-    for (int x = 7; x < 7 * kLattice; x += kLattice) {
-      if (Encloses(outline, x, y)) enclosed.insert({x, y});
-    }
-  }
-  EXPECT_EQ(CellSet(piece()), enclosed);
-  EXPECT_EQ(CellSet(piece()).size(), 6u);  // six different cells
-}
-
-TEST_P(CataloguePiece, PivotTurnsTheLatticeOntoItselfAndHandleIsACellOrThePivot) {
-  const sixfall::Shape& p = piece();
-  EXPECT_EQ(p.pivot.x % kLattice, p.pivot.y % kLattice);
-  EXPECT_TRUE(p.pivot.x % 7 == 0 && p.pivot.y % 7 == 0);
-  const bool handleOnCell = std::find(p.cells.begin(), p.cells.end(), p.handle) != p.cells.end();
-  EXPECT_TRUE(handleOnCell || p.handle == p.pivot);
-}
-
-TEST_P(CataloguePiece, ATurnKeepsTheCellsOnTheLattice) {
-  sixfall::Shape turned;
-  shape::CopyShape(turned, piece());
-  shape::RotateShape(turned);
-  for (const Point& c : turned.cells) {
-    EXPECT_EQ(((c.x - 7) % kLattice + kLattice) % kLattice, 0);
-    EXPECT_EQ(((c.y - 7) % kLattice + kLattice) % kLattice, 0);
-  }
-}
 
 TEST_P(CataloguePiece, ColourIsItsNumberExceptSixteenAndThirtyTwo) {
   const int n = GetParam();
@@ -125,39 +59,6 @@ class CatalogueTest : public shape_test::ScreenTest {
   }
   Catalogue cat_;
 };
-
-// The cell set moved to the origin and sorted, least of the eight turnings and reflections.
-std::vector<std::pair<int, int>> CanonicalForm(const sixfall::Shape& piece) {
-  std::vector<std::pair<int, int>> best;
-  for (int symmetry = 0; symmetry < 8; ++symmetry) {
-    std::vector<std::pair<int, int>> cells;
-    for (const Point& c : piece.cells) {
-      int x = c.x;
-      int y = c.y;
-      for (int t = 0; t < symmetry % 4; ++t) x = std::exchange(y, -x);
-      if (symmetry >= 4) x = -x;
-      cells.push_back({x, y});
-    }
-    const auto [minX, maxX] = std::minmax_element(
-        cells.begin(), cells.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    const auto [minY, maxY] = std::minmax_element(
-        cells.begin(), cells.end(), [](auto& a, auto& b) { return a.second < b.second; });
-    const int dx = minX->first;
-    const int dy = minY->second;
-    for (auto& c : cells) c = {c.first - dx, c.second - dy};
-    std::sort(cells.begin(), cells.end());
-    if (best.empty() || cells < best) best = cells;
-  }
-  return best;
-}
-
-TEST_F(CatalogueTest, TheThirtyFourPiecesAreDifferentUnderTurningAndMirroring) {
-  std::set<std::vector<std::pair<int, int>>> forms;
-  for (int n = 1; n <= kPieceCount; ++n) {
-    EXPECT_TRUE(forms.insert(CanonicalForm(cat_[n])).second) << "piece " << n << " repeats";
-  }
-  EXPECT_EQ(forms.size(), 34u);
-}
 
 TEST_F(CatalogueTest, PiecesAreBuiltAsTabled) {
   EXPECT_EQ(OutlinePoints(cat_[1]), (Points{{0, 0}, {0, 84}, {14, 84}, {14, 0}, {0, 0}}));
