@@ -16,6 +16,14 @@ void OpenWithDefault(platform::RecordFile& file, const std::string& path, size_t
   if (OpenOrCreate(file, path, recordSize)) platform::WriteRecord(file, defaultRecord);
 }
 
+void SaveFirstRecord(const std::string& path, size_t recordSize, const void* record) {
+  platform::RecordFile file;
+  platform::Assign(file, path);
+  platform::RewriteAtomic(file, recordSize);
+  platform::WriteRecord(file, record);
+  platform::Close(file);
+}
+
 void ReadFirstRecord(const std::string& path, size_t recordSize, void* record) {
   platform::RecordFile file;
   platform::Assign(file, path);

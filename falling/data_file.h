@@ -19,6 +19,11 @@ bool OpenOrCreate(platform::RecordFile& file, const std::string& path, size_t re
 void OpenWithDefault(platform::RecordFile& file, const std::string& path, size_t recordSize,
                      const void* defaultRecord);
 
+// Replaces the file by one holding just `record`. It is written beside the old file, which it
+// takes the place of only once complete: a program that dies half-way leaves the old file whole
+// instead of none.
+void SaveFirstRecord(const std::string& path, size_t recordSize, const void* record);
+
 // Reads record 1 of a data file that this menu pass has just opened or created, and closes it.
 // Failing to open it now means someone took it away meanwhile: that is reported as a run-time
 // error rather than read from a file that is not open.

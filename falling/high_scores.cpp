@@ -44,16 +44,6 @@ uint32_t GetLittleEndian(const uint8_t* in, int bytes) {
   return value;
 }
 
-void WriteTableFile(const std::string& path, const ScoreTable& table) {
-  platform::RecordFile file;
-  platform::Assign(file, path);
-  // The new table goes into a file beside the old one, which takes its place only once it is
-  // complete: a program that dies half-way leaves the old table whole instead of none.
-  platform::RewriteAtomic(file, kScoreTableBytes);
-  platform::WriteRecord(file, EncodeTable(table).data());
-  platform::Close(file);
-}
-
 }  // namespace
 
 ScoreEntry MakeEntry(std::string_view name, int32_t points, int16_t rows) {
@@ -189,7 +179,7 @@ void UpdateTables(HighScores& scores, int32_t points, int16_t rows) {
   if (Qualifies(points, scores.allTime)) {
     EnterName(scores.playerName, scores.allTime, rows, points, kAllTimeEntryTitle);
     const ScoreEntry entry = MakeEntry(scores.playerName, points, rows);
-    WriteTableFile(scores.scorePath, scores.allTime);
+    SaveFirstRecord(scores.scorePath, kScoreTableBytes, EncodeTable(scores.allTime).data());
     // The same name goes into today's table without asking again.
     InsertEntry(scores.today, entry);
     platform::ClrScr();

@@ -70,16 +70,6 @@ bool GivenEarlier(const KeyTable& table, size_t actions, uint8_t code) {
   return false;
 }
 
-void WriteKeyFile(const std::string& path, const KeyTable& table) {
-  platform::RecordFile file;
-  platform::Assign(file, path);
-  // Written beside the old file and put in its place when complete, so a program that dies
-  // half-way leaves the old keys instead of none.
-  platform::RewriteAtomic(file, kKeyRecordBytes);
-  platform::WriteRecord(file, EncodeKeyTable(table).data());
-  platform::Close(file);
-}
-
 KeyTable ReadKeyFile(const std::string& path) {
   std::array<uint8_t, kKeyRecordBytes> record{};
   falling::ReadFirstRecord(path, kKeyRecordBytes, record.data());
@@ -137,7 +127,7 @@ void KeyFileStep(KeyTable& table, const std::string& directory, char menuKey) {
   platform::ClrScr();
   if (menuKey == 't') {
     AssignKeys(table);
-    WriteKeyFile(path, table);
+    falling::SaveFirstRecord(path, kKeyRecordBytes, EncodeKeyTable(table).data());
     platform::ClrScr();
   }
   // The file holds the keys the next game uses; a hand-edited one is taken as it stands.
