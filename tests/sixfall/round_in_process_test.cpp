@@ -3,80 +3,68 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <span>
+#include <string_view>
 
 #include "falling/round.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
-#include "platform/headless/headless.h"
 #include "platform/heap.h"
 #include "sixfall/catalogue.h"
 #include "sixfall/round_rules.h"
+#include "tests/support/headless_script.h"
 
 namespace {
 
-TEST(RoundHeap, EverySettledPieceReleasesToTheCallersMark) {
-  platform::ResetPlatformState();
+// A Sixfall round on a fresh screen with the catalogue built, the board empty and the heap mark
+// taken above the catalogue, as the program's menu leaves them.
+class SixfallRound : public ::testing::Test {
+ protected:
+  void Start(std::string_view script) {
+    test_support::StartHeadless(script);
+    int driver = platform::kDetect;
+    int mode = 0;
+    platform::InitGraph(driver, mode, "");
+    sixfall::BuildCatalogue(catalogue_);
+    mark_ = platform::Mark();
+    falling::ClearBoard(board_);
+  }
+  void TearDown() override { platform::ResetPlatformState(); }
+
+  falling::RoundResult Play(const falling::ActionKeys& keys, std::span<int16_t> pieceCount = {}) {
+    return falling::PlayRound(sixfall::kSixfallRules, keys,
+                              std::span<const sixfall::Shape>(catalogue_), pieces_, board_, mark_,
+                              1, 714, pieceCount);
+  }
+
+  sixfall::Catalogue catalogue_;
+  platform::HeapMark mark_;
+  falling::FallingPieces<sixfall::Shape> pieces_;
+  falling::Board board_{sixfall::kSixfallRules.well};
+};
+
+TEST_F(SixfallRound, EverySettledPieceReleasesToTheCallersMark) {
   // Piece 1 dropped, piece 2 given up where it enters: the round ends without waiting for a
   // key, and both pieces went through many copies.
-  const auto script = platform::ParseScript("random 0 0\nkey Space g\n");
-  ASSERT_TRUE(script.error.empty()) << script.error;
-  platform::HeadlessOptions options;
-  options.script = script.items;
-  options.writeFinalSnapshot = false;
-  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
-  int driver = platform::kDetect;
-  int mode = 0;
-  platform::InitGraph(driver, mode, "");
-
-  sixfall::Catalogue catalogue;
-  sixfall::BuildCatalogue(catalogue);
-  const platform::HeapMark mark = platform::Mark();
-  falling::FallingPieces<sixfall::Shape> pieces;
-  falling::Board board{sixfall::kSixfallRules.well};
-  falling::ClearBoard(board);
-  const auto result =
-      falling::PlayRound(sixfall::kSixfallRules, sixfall::kSixfallKeys,
-                         std::span<const sixfall::Shape>(catalogue), pieces, board, mark, 1, 714);
+  Start("random 0 0\nkey Space g\n");
+  const auto result = Play(sixfall::kSixfallKeys);
   EXPECT_EQ(result.score, 141 + 40 + 40);
-  EXPECT_EQ(platform::HeapUsed(), mark.used);
-  EXPECT_EQ(pieces.pieceNumber, 1);
-  platform::ResetPlatformState();
+  EXPECT_EQ(platform::HeapUsed(), mark_.used);
+  EXPECT_EQ(pieces_.pieceNumber, 1);
 }
 
 // A player may give the give-up action a letter that no other action has, "p" among them. A
 // piece that lands by itself was never given up: the 2 x 3 blocks (piece 4) stack up columns 7
 // and 8 until the tenth settles with its pivot at y 43, above the line.
-TEST(RoundKeys, APieceLandingByItselfIsNoGiveUpWhateverTheGiveUpKey) {
-  platform::ResetPlatformState();
-  const auto script = platform::ParseScript("random 3 3 3 3 3 3 3 3 3 3 3 3\n");
-  ASSERT_TRUE(script.error.empty()) << script.error;
-  platform::HeadlessOptions options;
-  options.script = script.items;
-  options.writeFinalSnapshot = false;
-  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(options));
-  int driver = platform::kDetect;
-  int mode = 0;
-  platform::InitGraph(driver, mode, "");
-
-  sixfall::Catalogue catalogue;
-  sixfall::BuildCatalogue(catalogue);
-  const platform::HeapMark mark = platform::Mark();
-  falling::FallingPieces<sixfall::Shape> pieces;
-  falling::Board board{sixfall::kSixfallRules.well};
-  falling::ClearBoard(board);
+TEST_F(SixfallRound, APieceLandingByItselfIsNoGiveUpWhateverTheGiveUpKey) {
+  Start("random 3 3 3 3 3 3 3 3 3 3 3 3\n");
   falling::ActionKeys keys = sixfall::kSixfallKeys;
   keys.giveUp = 'p';
   std::array<int16_t, sixfall::kPieceCount + 1> dealt{};
   dealt.fill(99);
-  const auto result =
-      falling::PlayRound(sixfall::kSixfallRules, keys, std::span<const sixfall::Shape>(catalogue),
-                         pieces, board, mark, 0, 714, std::span<int16_t>(dealt));
+  const auto result = Play(keys, dealt);
   EXPECT_EQ(dealt[4], 10);
   EXPECT_EQ(dealt[1], 0) << "every counter starts from 0";
   EXPECT_EQ(result.score, 10 * 40);
-  platform::ResetPlatformState();
 }
 
 }  // namespace
