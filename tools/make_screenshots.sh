@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures with the replay tool: Sixfall's task screen and a game in
-# progress, a Fivefall game and its statistics. Usage: tools/make_screenshots.sh [BUILD_DIR]   (default: build)
+# progress, a Fivefall game and its statistics, Quintolin's choice screen and a board.
+# Usage: tools/make_screenshots.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
