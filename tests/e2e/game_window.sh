@@ -31,13 +31,22 @@ start_game() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local display_number=""
+  # Only a whole line is the number: a read while Xvfb is still writing could take "1" of "12".
   for _ in $(seq 100); do
-    display_number=$(head -n 1 "$work/display" 2>/dev/null || true)
-    [ -n "$display_number" ] && break
+    if [ "$(wc -l <"$work/display")" -ge 1 ]; then
+      display_number=$(head -n 1 "$work/display")
+      break
+    fi
     sleep 0.1
   done
   [ -n "$display_number" ] || fail "Xvfb did not start"
   export DISPLAY=":$display_number"
+  # Xvfb names its display before it takes connections; a game started earlier finds no display.
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb takes no connections"
   export SDL_AUDIODRIVER=dummy
 
   (cd "$work" && exec "$game" >"$work/stdout" 2>"$work/stderr") &
@@ -47,6 +56,7 @@ start_game() {
   for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name "^$game_title\$" 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "$game_title ended before its window appeared"
     sleep 0.1
   done
   [ -n "$window" ] || fail "no $game_title window appeared"

@@ -31,12 +31,19 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
+  # Only a whole line is the number: a read while Xvfb is still writing could take "1" of "12".
   for _ in $(seq 100); do
-    if [[ -s "$WORK/display" ]]; then break; fi
+    if [[ $(wc -l <"$WORK/display") -ge 1 ]]; then break; fi
     sleep 0.1
   done
-  [[ -s "$WORK/display" ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  [[ $(wc -l <"$WORK/display") -ge 1 ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=":$(head -n1 "$WORK/display")"
+  # Xvfb names its display before it takes connections; a program started earlier finds none.
+  for _ in $(seq 100); do
+    if xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  fail "Xvfb takes no connections"
 }
 
 # Waits until the demo has printed `count` lines (at most 10 s).
