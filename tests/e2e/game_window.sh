@@ -3,6 +3,8 @@
 #   start_game TITLE PATH/TO/GAME     (files put into "$work" beforehand are the game's)
 #   press KEY [SECONDS]               (xdotool key name; waits 0.4 s afterwards by default)
 #   wait_for_end                      (fails unless the game ends with exit code 0)
+#   store_reference_calibration FILE  (a speed file of 714 hundredths: no speed check runs)
+#   expect_farewell_and_name SCOREFILE NAME  (a falling game's table and its goodbye)
 set -euo pipefail
 
 work=$(mktemp -d)
@@ -81,4 +83,15 @@ wait_for_end() {
   wait "$game_pid" || status=$?
   game_pid=""
   [ "$status" -eq 0 ] || fail "exit code $status"
+}
+
+# A stored calibration of 714 hundredths (Real48 8A 00 00 00 80 32), so no speed check runs.
+store_reference_calibration() {
+  printf '\x8a\x00\x00\x00\x80\x32' >"$work/$1"
+}
+
+expect_farewell_and_name() {
+  grep -aq "$2" "$work/$1" || fail "the score file lacks the name $2"
+  [ "$(stat -c %s "$work/$1")" -eq 270 ] || fail "the score file is not 270 bytes"
+  grep -q 'Tschüß' "$work/stdout" || fail "no farewell on standard output"
 }

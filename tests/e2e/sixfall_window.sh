@@ -4,8 +4,7 @@
 #   sixfall_window.sh PATH/TO/sixfall
 source "$(dirname "$0")/game_window.sh"
 
-# A stored calibration of 714 hundredths (Real48 8A 00 00 00 80 32), so no speed check runs.
-printf '\x8a\x00\x00\x00\x80\x32' >"$work/sixsped"
+store_reference_calibration sixsped
 start_game Sixfall "$1"
 
 press x        # welcome: any key
@@ -19,7 +18,5 @@ press e        # task screen: end
 press x        # the tables once more
 wait_for_end
 
-grep -aq 'Fenster' "$work/sixsc" || fail "the score file lacks the name"
-[ "$(stat -c %s "$work/sixsc")" -eq 270 ] || fail "the score file is not 270 bytes"
-grep -q 'Tschüß' "$work/stdout" || fail "no farewell on standard output"
+expect_farewell_and_name sixsc Fenster
 echo "Sixfall window run passed"
