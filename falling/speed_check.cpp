@@ -23,10 +23,6 @@ int32_t CalibrationDuration(int32_t t0, int32_t t1) {
   return t1 < t0 ? t1 - t0 + kHundredthsPerDay : t1 - t0;
 }
 
-bool OpenSpeedFile(platform::RecordFile& file, const std::string& path) {
-  return OpenOrCreate(file, path, kReal48Bytes);
-}
-
 void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime) {
   platform::Delay(kAfterCalibrationWait);
   const std::array<uint8_t, kReal48Bytes> record = EncodeReal48(calibrationTime);

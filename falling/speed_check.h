@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "falling/data_file.h"
 #include "falling/falling_pieces.h"
+#include "falling/real48.h"
 #include "falling/well.h"
 #include "platform/cp437.h"
 #include "platform/crt.h"
@@ -32,9 +34,6 @@ int32_t TimeOfDayInHundredths();  // the clock, now
 // instead of storing a negative duration that would make every game wait 0 ms.
 int32_t CalibrationDuration(int32_t t0, int32_t t1);
 
-// Opens the speed file for reading and writing, creating it empty when that fails; returns
-// true when it holds no whole record yet, so a check is due.
-bool OpenSpeedFile(platform::RecordFile& file, const std::string& path);
 // The rest of a check after the timed fall: the pause, the record written and the file closed,
 // "Fertig! Return drücken!" and the wait for Return, the screen cleared.
 void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime);
@@ -73,7 +72,9 @@ void PrepareSpeedFile(const SpeedFileSetup& setup, const std::string& directory,
                       const S& cataloguePiece4, FallingPieces<S>& pieces,
                       const WellGeometry& well) {
   platform::RecordFile file;
-  const bool empty = OpenSpeedFile(file, platform::DataFilePath(directory, setup.dosFileName));
+  // A file without a whole record holds no value yet: the check is due.
+  const bool empty =
+      OpenOrCreate(file, platform::DataFilePath(directory, setup.dosFileName), kReal48Bytes);
   if (menuKey == 'g' || empty) {
     SpeedCheck(file, setup.checkText, cataloguePiece4, pieces, well);
   } else {
