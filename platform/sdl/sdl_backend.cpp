@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/changed_regions.h"
+#include "platform/present/changed_regions.h"
+#include "platform/present/even_scaler.h"
+#include "platform/present/screen_image.h"
 #include "platform/sdl/key_map.h"
-#include "platform/sdl/nearest_scaler.h"
-#include "platform/sdl/screen_image.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/system.h"
 #include "platform/video.h"
@@ -107,7 +107,7 @@ class SdlBackend final : public Backend {
   std::vector<uint32_t> shownGraphicsImage_;  // the last one shown, to find what changed
   std::vector<uint32_t> textImage_;           // drawn cell by cell
   std::vector<uint32_t> textLooks_;           // what each cell of textImage_ shows
-  NearestScaler scaler_;
+  EvenScaler scaler_;
   std::vector<uint32_t> convertBuffer_;  // for window surfaces of other pixel formats
   std::vector<SDL_Rect> updateRects_;
   // The surface last drawn into; a new one (after a resize) starts with nothing on it.
@@ -431,7 +431,8 @@ bool SdlBackend::ShowImage(const std::vector<uint32_t>& image, int width, int he
   const bool whole = redrawRequested_ || surfaceStale_ || mode != surfaceMode_ ||
                      surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
                      surface->h != shownSurfaceHeight_;
-  scaler_.Configure(width, height, Letterbox(surface->w, surface->h));
+  scaler_.Configure(width, height,
+                    LayOutPicture(surface->w, surface->h, width, height, Scaling::kEven));
   const ScreenRect area = scaler_.Target();
   if (area.width <= 0 || area.height <= 0) {
     surfaceStale_ = true;

@@ -1,13 +1,11 @@
-// A frame is sent to the window in parts: only the text cells whose look changed are redrawn and
-// only the window pixels that show changed image pixels are scaled. Both must give exactly the
-// picture a full redraw gives.
+// A frame is sent to the window in parts: only the text cells whose look changed are redrawn. That
+// must give exactly the picture a full redraw gives.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/sdl/changed_regions.h"
-#include "platform/sdl/nearest_scaler.h"
-#include "platform/sdl/screen_image.h"
+#include "platform/present/changed_regions.h"
+#include "platform/present/screen_image.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -63,50 +61,6 @@ TEST(IncrementalTextImage, RedrawsOnlyTheCellsThatChanged) {
   EXPECT_EQ(drawn[0].width, 8);
   EXPECT_EQ(drawn[0].height, 16);
   EXPECT_TRUE(UpdateTextImage(video, true, looks, image).empty());
-}
-
-// Scaling a changed part only must write the same window pixels as scaling the whole image.
-TEST(NearestScalerTest, PartialScalingMatchesTheFullPictureForWholeAndOddFactors) {
-  const int width = 64, height = 48;
-  std::vector<uint32_t> image(static_cast<size_t>(width * height));
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint32_t>(i * 2654435761u);
-  const ScreenRect targets[] = {{0, 0, 128, 96}, {10, 5, 80, 60}, {3, 0, 77, 58}};
-  const ScreenRect changed = {17, 9, 5, 7};
-  for (const ScreenRect& target : targets) {
-    NearestScaler scaler;
-    scaler.Configure(width, height, target);
-    const int pitch = target.x + target.width;
-    std::vector<uint32_t> full(static_cast<size_t>(pitch * (target.y + target.height)), 0);
-    scaler.Scale(image.data(), target, full.data() + target.y * pitch + target.x, pitch);
-
-    std::vector<uint32_t> partial(full.size(), 0);
-    const ScreenRect part = scaler.TargetOf(changed);
-    ASSERT_GT(part.width, 0);
-    scaler.Scale(image.data(), part, partial.data() + part.y * pitch + part.x, pitch);
-    for (int y = 0; y < target.y + target.height; ++y) {
-      for (int x = 0; x < pitch; ++x) {
-        const size_t i = static_cast<size_t>(y * pitch + x);
-        const bool inPart =
-            x >= part.x && x < part.x + part.width && y >= part.y && y < part.y + part.height;
-        if (inPart) {
-          ASSERT_EQ(partial[i], full[i]) << x << "," << y << " target width " << target.width;
-        }
-        // Every window pixel showing a changed image pixel lies inside the part.
-        const bool insideTarget = x >= target.x && x < target.x + target.width && y >= target.y &&
-                                  y < target.y + target.height;
-        if (insideTarget && !inPart) {
-          const uint32_t shown = full[i];
-          for (int sy = changed.y; sy < changed.y + changed.height; ++sy) {
-            for (int sx = changed.x; sx < changed.x + changed.width; ++sx) {
-              if (image[static_cast<size_t>(sy * width + sx)] == shown) {
-                ADD_FAILURE() << "changed pixel shown outside the part at " << x << "," << y;
-              }
-            }
-          }
-        }
-      }
-    }
-  }
 }
 
 TEST(ChangedRegionsTest, FindsTheTilesThatDiffer) {

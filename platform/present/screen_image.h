@@ -1,10 +1,10 @@
-// The screen state turned into 0xAARRGGBB pixels, and the letterbox it is shown in. No SDL here:
-// the window only copies these pixels.
+// The screen state turned into 0xAARRGGBB pixels. No SDL here: the window only copies these pixels.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/present/layout.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -18,13 +18,6 @@ void RenderGraphicsImage(const VideoState& video, int backgroundHue, std::vector
 void RenderTextImage(const VideoState& video, bool blinkOn, std::vector<uint32_t>& image);
 bool TextScreenBlinks(const VideoState& video);
 
-struct ScreenRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
 // Everything that decides a text cell's pixels at one moment (glyph, colour, blink phase,
 // cursor) in one number: cells that look alike are drawn alike.
 uint32_t TextCellLook(const VideoState& video, int row, int column, bool blinkOn);
@@ -33,9 +26,5 @@ uint32_t TextCellLook(const VideoState& video, int row, int column, bool blinkOn
 // image rectangles drawn.
 std::vector<ScreenRect> UpdateTextImage(const VideoState& video, bool blinkOn,
                                         std::vector<uint32_t>& looks, std::vector<uint32_t>& image);
-// The largest 4:3 rectangle centred in an output of the given size (black bars around it).
-ScreenRect Letterbox(int outputWidth, int outputHeight);
-// The largest whole multiple of 640 x 480 that fits the given area, at least 1.
-int WindowScaleFor(int usableWidth, int usableHeight);
 
 }  // namespace platform

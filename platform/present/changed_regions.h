@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/screen_image.h"
+#include "platform/present/screen_image.h"
 
 namespace platform {
 

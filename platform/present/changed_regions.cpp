@@ -1,4 +1,4 @@
-#include "platform/sdl/changed_regions.h"
+#include "platform/present/changed_regions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/sdl/screen_image.h"
+#include "platform/present/screen_image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,35 +6,6 @@
 
 namespace platform {
 namespace {
-
-TEST(LetterboxTest, KeepsFourToThreeCentred) {
-  const struct {
-    int width, height;
-    ScreenRect expected;
-  } cases[] = {
-      {1280, 960, {0, 0, 1280, 960}},
-      {1920, 1080, {240, 0, 1440, 1080}},
-      {800, 1000, {0, 200, 800, 600}},
-      {641, 480, {0, 0, 640, 480}},
-      {0, 0, {0, 0, 0, 0}},
-      {1, 1, {0, 0, 1, 1}},
-  };
-  for (const auto& item : cases) {
-    const ScreenRect rect = Letterbox(item.width, item.height);
-    EXPECT_EQ(rect.x, item.expected.x) << item.width << "x" << item.height;
-    EXPECT_EQ(rect.y, item.expected.y) << item.width << "x" << item.height;
-    EXPECT_EQ(rect.width, item.expected.width) << item.width << "x" << item.height;
-    EXPECT_EQ(rect.height, item.expected.height) << item.width << "x" << item.height;
-  }
-}
-
-TEST(LetterboxTest, WindowScaleIsTheLargestWholeFactorThatFits) {
-  EXPECT_EQ(WindowScaleFor(1920, 1050), 2);
-  EXPECT_EQ(WindowScaleFor(2560, 1440), 3);
-  EXPECT_EQ(WindowScaleFor(640, 480), 1);
-  EXPECT_EQ(WindowScaleFor(500, 300), 1);
-  EXPECT_EQ(WindowScaleFor(0, 0), 1);
-}
 
 uint32_t Opaque(int colour) {
   return 0xFF000000u | kPalette[static_cast<size_t>(colour)];

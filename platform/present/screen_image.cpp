@@ -1,9 +1,9 @@
-#include "platform/sdl/screen_image.h"
+#include "platform/present/screen_image.h"
 
 #include <algorithm>
 
 #include "platform/font.h"
-#include "platform/sdl/changed_regions.h"
+#include "platform/present/changed_regions.h"
 
 namespace platform {
 namespace {
@@ -100,19 +100,6 @@ bool TextScreenBlinks(const VideoState& video) {
   if (video.cursorVisible) return true;
   return std::any_of(video.text.begin(), video.text.end(),
                      [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
-}
-
-ScreenRect Letterbox(int outputWidth, int outputHeight) {
-  if (outputWidth <= 0 || outputHeight <= 0) return {};
-  int width = std::min(outputWidth, outputHeight * 4 / 3);
-  int height = width * 3 / 4;
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
-}
-
-int WindowScaleFor(int usableWidth, int usableHeight) {
-  return std::max(1, std::min(usableWidth / kScreenWidth, usableHeight / kScreenHeight));
 }
 
 }  // namespace platform
