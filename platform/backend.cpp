@@ -1,6 +1,9 @@
 #include "platform/backend.h"
 
-#include "platform/headless/headless.h"
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "platform/platform_state.h"
 
 namespace platform {
@@ -11,6 +14,17 @@ std::unique_ptr<Backend>& InstalledBackend() {
   return backend;
 }
 
+// A missing backend is a fault of the program, not of its input: a silent stand-in would let
+// a game run without a window, or a test against a screen it never set up.
+[[noreturn]] void NoBackendInstalled() {
+  std::fputs(
+      "no platform backend installed: InstallBackend must come before the first platform "
+      "call\n",
+      stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
 }  // namespace
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
@@ -19,7 +33,7 @@ void InstallBackend(std::unique_ptr<Backend> backend) {
 
 Backend& CurrentBackend() {
   std::unique_ptr<Backend>& backend = InstalledBackend();
-  if (!backend) backend = std::make_unique<HeadlessBackend>(HeadlessOptions{});
+  if (!backend) NoBackendInstalled();
   return *backend;
 }
 
@@ -29,6 +43,7 @@ void ResetPlatformState() {
   detail::ResetFileState();
   detail::ResetHeapState();
   detail::ResetRandomState();
+  detail::ResetScreenTimeline();
   detail::SetStdoutEcho(false);
 }
 

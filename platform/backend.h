@@ -29,9 +29,11 @@ class Backend {
   virtual void Terminate(int exitCode) = 0;
 };
 
-// The backend the operations use from now on. Until one is installed, a headless backend
-// without script serves.
+// The backend the operations use from now on. Every program installs one before its first
+// platform call: the window in the games, the headless twin in the tools and tests.
 void InstallBackend(std::unique_ptr<Backend> backend);
+// With none installed there is nothing sensible to fall back on: the program is told so on
+// standard error and aborted.
 Backend& CurrentBackend();
 
 // Puts the screen, text, clock-free state (colours, cursor, files' IOResult, heap) back to how a

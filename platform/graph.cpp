@@ -66,7 +66,7 @@ void RestoreDefaults() {
   state.fillColor = 15;
   state.fillPattern = kSolidFill;
   Video().backgroundHue = 0;
-  Video().backgroundTrail.clear();
+  detail::ResetScreenTimeline();
 }
 
 // The text screen as the PC shows it after a mode switch: blank, cursor home. The text colour
@@ -96,7 +96,7 @@ void ResetGraphicsState() {
   video.mode = ScreenMode::kText;
   video.pixels.fill(0);
   video.backgroundHue = 0;
-  video.backgroundTrail.clear();
+  detail::ResetScreenTimeline();
   ++video.generation;
 }
 
@@ -155,7 +155,7 @@ void SetBkColor(int color) {
   RequireOpenScreen();
   Graphics().backgroundColor = color;
   Video().backgroundHue = Shown(color);
-  Video().backgroundTrail.push_back(Shown(color));
+  detail::NoteBackgroundHue(Shown(color));
   Changed();
 }
 

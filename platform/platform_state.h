@@ -11,6 +11,10 @@ void ResetTextState();
 void ResetFileState();
 void ResetHeapState();
 void ResetRandomState();
+void ResetScreenTimeline();
+
+// A background change for the screen timeline: each hue of a quick run gets a frame.
+void NoteBackgroundHue(int hue);
 
 // After CloseGraph text written to the screen is echoed on standard output in UTF-8.
 void SetStdoutEcho(bool on);

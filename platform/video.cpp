@@ -2,10 +2,9 @@
 
 namespace platform {
 
-VideoState& Video() {
-  static VideoState video;
-  return video;
-}
+namespace detail {
+constinit VideoState videoState;
+}  // namespace detail
 
 // The standard 16-colour palette of the PC's VGA text and graphics modes.
 const std::array<uint32_t, 16> kPalette = {

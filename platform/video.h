@@ -25,9 +25,6 @@ struct VideoState {
   // Colour numbers 0..15, row-major.
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
   int backgroundHue = 0;  // palette entry shown for colour number 0
-  // Every hue SetBkColor set since the backend last took them, oldest first, so that a run of
-  // changes with no wait between them can still be shown frame by frame.
-  std::vector<uint8_t> backgroundTrail;
   std::array<TextCell, kTextColumns * kTextRows> text{};
   int cursorColumn = 1;  // 1-based
   int cursorRow = 1;
@@ -35,7 +32,15 @@ struct VideoState {
   uint64_t generation = 0;     // grows with every change; backends present when it moved
 };
 
-VideoState& Video();
+namespace detail {
+// Constant-initialised, so it is there before any other code runs; every pixel operation reaches
+// it through the inline accessor below without a call.
+extern VideoState videoState;
+}  // namespace detail
+
+inline VideoState& Video() {
+  return detail::videoState;
+}
 
 // The 16 colours as 0xRRGGBB.
 extern const std::array<uint32_t, 16> kPalette;

@@ -10,12 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -118,19 +115,45 @@ Arguments ParseArguments(int argc, char** argv) {
   return arguments;
 }
 
-std::string ReadScript(const std::string& path) {
-  if (path == "-") {
-    return std::string(std::istreambuf_iterator<char>(std::cin), {});
+// Standard input can be read only once, and the script is read twice: it goes to a file of its
+// own first, which vanishes with the process.
+std::FILE* KeepStandardInput() {
+  std::FILE* copy = std::tmpfile();
+  if (copy == nullptr)
+    Fail(std::string("cannot keep the script from standard input: ") + std::strerror(errno));
+  char block[1 << 16];
+  size_t length;
+  while ((length = std::fread(block, 1, sizeof block, stdin)) > 0) {
+    if (std::fwrite(block, 1, length, copy) != length) {
+      Fail(std::string("cannot keep the script from standard input: ") + std::strerror(errno));
+    }
   }
-  // A directory opens like a file but reads as nothing: that would replay an empty script.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    Fail("cannot read script " + path + ": a directory");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail("cannot read script " + path + ": " + std::strerror(errno));
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  if (std::ferror(stdin)) Fail(std::string("cannot read the script: ") + std::strerror(errno));
+  return copy;
+}
+
+// The script, opened where replay was started, is checked as a whole before the game starts
+// and then read again item by item as the game goes, however long it is.
+std::shared_ptr<platform::ScriptReader> OpenScript(const std::string& path) {
+  std::FILE* file = nullptr;
+  if (path == "-") {
+    file = KeepStandardInput();
+  } else {
+    // A directory opens like a file but reads as nothing: that would replay an empty script.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+      Fail("cannot read script " + path + ": a directory");
+    file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) Fail("cannot read script " + path + ": " + std::strerror(errno));
+  }
+  std::rewind(file);
+  const std::string error = platform::FirstScriptError(file);
+  if (!error.empty()) {
+    std::cerr << "script " << error << '\n';
+    std::exit(kUsageError);
+  }
+  std::rewind(file);
+  return std::make_shared<platform::ScriptReader>(file);
 }
 
 }  // namespace
@@ -139,11 +162,7 @@ int main(int argc, char** argv) {
   const Arguments arguments = ParseArguments(argc, argv);
   // Paths on the command line are taken from where replay was started, before it moves into
   // the game's directory.
-  const platform::ScriptParse script = platform::ParseScript(ReadScript(arguments.script));
-  if (!script.error.empty()) {
-    std::cerr << "script " << script.error << '\n';
-    return kUsageError;
-  }
+  std::shared_ptr<platform::ScriptReader> script = OpenScript(arguments.script);
   std::error_code error;
   const std::filesystem::path dir = std::filesystem::absolute(arguments.dir, error);
   if (error || !std::filesystem::is_directory(dir)) Fail("no such directory: " + arguments.dir);
@@ -157,7 +176,7 @@ int main(int argc, char** argv) {
 
   platform::HeadlessOptions options;
   options.start = arguments.start;
-  options.script = script.items;
+  options.scriptReader = std::move(script);
   options.snapshotDirectory = out.string();
   options.eventsLogPath = (out / "events.log").string();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(std::move(options)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,13 +35,48 @@ struct ScriptParse {
 // The replay script language: key, type, wait, random, snap; blank lines and '#' comments.
 ScriptParse ParseScript(std::string_view text);
 
+// A script file read a line at a time as its items are wanted, so that a script of any length
+// takes no more memory than its longest line. Gives the items ParseScript would give.
+class ScriptReader {
+ public:
+  // Reads `file` from where it stands, and closes it.
+  explicit ScriptReader(std::FILE* file);
+  ~ScriptReader();
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+
+  // The next item; nothing at the end of the script and from the first bad line on.
+  std::optional<ScriptItem> Next();
+  // "line N: ..." once a bad or unreadable line was met, as in ScriptParse.
+  const std::string& error() const { return error_; }
+
+ private:
+  std::FILE* file_;
+  char* line_ = nullptr;  // getline's buffer
+  size_t capacity_ = 0;
+  int lineNumber_ = 0;
+  std::vector<ScriptItem> items_;  // of the line read last
+  size_t next_ = 0;                // the first of them not yet given out
+  std::string error_;
+};
+
+// The first error of the script in `file` from where it stands to its end, "" when it has none:
+// the whole script checked before a program starts, without keeping its items.
+std::string FirstScriptError(std::FILE* file);
+
 struct HeadlessOptions {
   TimeOfDay start{10, 0, 0, 0};
   std::vector<ScriptItem> script;
+  // Read after `script`, item by item as the program goes. A bad line met there ends the
+  // program with exit code 2.
+  std::shared_ptr<ScriptReader> scriptReader;
   std::string snapshotDirectory;   // where snap and final files go; empty: none are written
   bool writeFinalSnapshot = true;  // when the program waits for a key the script lacks
-  std::string eventsLogPath;       // empty: the log is kept in memory only
-  bool displayAvailable = true;    // false: InitGraph fails, as without a display
+  // The log file is written in large blocks and completed when the program ends. Empty: the
+  // log is kept in memory only.
+  std::string eventsLogPath;
+  bool keepEvents = false;       // keep the log in memory for Events() even when it has a file
+  bool displayAvailable = true;  // false: InitGraph fails, as without a display
 };
 
 class HeadlessBackend : public Backend {
@@ -60,7 +96,8 @@ class HeadlessBackend : public Backend {
   void Terminate(int exitCode) override;
 
   uint64_t ElapsedMilliseconds() const;  // virtual time since start
-  // "<virtual ms> <name> [<arg>]" lines, e.g. "16890 Sound 117".
+  // "<virtual ms> <name> [<arg>]" lines, e.g. "16890 Sound 117"; empty when the log goes to a
+  // file and `keepEvents` was not asked for.
   const std::vector<std::string>& Events() const;
   // Frames as they stood at the program's waits, if capture was asked for; a wait that finds
   // the screen unchanged since the last frame adds none, as a display would present none.

@@ -1,11 +1,19 @@
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/screen_timeline.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -16,6 +24,9 @@ constexpr uint64_t kMillisecondsPerDay = 24ull * 60 * 60 * 1000;
 constexpr int kPollsMeaningIdle = 1000;
 // With the script used up, a program that only waits for this long will never ask for a key.
 constexpr uint64_t kIdleLimitMilliseconds = 60ull * 60 * 1000;
+// The events log goes to its file in blocks of about this size: a write per line would cost more
+// than the program's whole work.
+constexpr size_t kLogBlockBytes = 64 * 1024;
 
 struct ForcedValue {
   uint32_t value;
@@ -31,8 +42,10 @@ struct PendingSnap {
 
 struct HeadlessBackend::State {
   HeadlessOptions options;
-  uint64_t now = 0;   // virtual milliseconds since start
-  size_t cursor = 0;  // next script item
+  uint64_t now = 0;                    // virtual milliseconds since start
+  size_t cursor = 0;                   // next item of options.script
+  std::optional<ScriptItem> streamed;  // the reader's next item, once read
+  bool scriptFailed = false;
   uint64_t lastKeyRead = 0;
   uint64_t nextKeyDue = 0;
   std::deque<ForcedValue> forced;
@@ -40,15 +53,39 @@ struct HeadlessBackend::State {
   int idlePolls = 0;
   bool displayOpen = false;
   FILE* log = nullptr;
+  std::string logBlock;  // lines not yet written to the log file
+  bool keepEvents = true;
   std::vector<std::string> events;
   bool capturing = false;
   uint64_t capturedGeneration = 0;
   std::vector<VideoState> frames;
 
+  // The script's next item not yet taken, or null at its end.
+  const ScriptItem* NextItem() {
+    if (cursor < options.script.size()) return &options.script[cursor];
+    if (!streamed && options.scriptReader && !scriptFailed) {
+      streamed = options.scriptReader->Next();
+      if (!streamed && !options.scriptReader->error().empty()) {
+        scriptFailed = true;
+        std::fprintf(stderr, "script %s\n", options.scriptReader->error().c_str());
+        Halt(2);
+      }
+    }
+    return streamed ? &*streamed : nullptr;
+  }
+
+  void TakeItem() {
+    if (cursor < options.script.size()) {
+      ++cursor;
+    } else {
+      streamed.reset();
+    }
+  }
+
   // Takes in every item up to the next key: all keys before them have been read.
   void AdvanceScript() {
-    while (cursor < options.script.size()) {
-      const ScriptItem& item = options.script[cursor];
+    while (const ScriptItem* next = NextItem()) {
+      const ScriptItem& item = *next;
       if (item.kind == ScriptItem::Kind::kKey) return;
       if (item.kind == ScriptItem::Kind::kWait) {
         // Consecutive waits add up; the first counts from the last key read.
@@ -58,25 +95,64 @@ struct HeadlessBackend::State {
       } else {
         pendingSnaps.push_back({item.name, std::max(nextKeyDue, lastKeyRead)});
       }
-      ++cursor;
+      TakeItem();
     }
   }
 
-  bool ScriptUsedUp() const { return cursor >= options.script.size(); }
+  bool ScriptUsedUp() { return NextItem() == nullptr; }
 
   // Snaps only watch: the keys after one arrive as they would without it.
   bool KeyDue() {
     AdvanceScript();
-    return cursor < options.script.size() && now >= nextKeyDue;
+    return NextItem() != nullptr && now >= nextKeyDue;
   }
 
-  void Log(const std::string& event) {
-    std::string line = std::to_string(now) + " " + event;
-    if (log != nullptr) {
-      std::fprintf(log, "%s\n", line.c_str());
-      std::fflush(log);
+  void OpenLog() {
+    const std::string& path = options.eventsLogPath;
+    if (!path.empty()) {
+      log = std::fopen(path.c_str(), "w");
+      if (log == nullptr) {
+        std::fprintf(stderr, "cannot write the events log %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+      }
     }
-    events.push_back(std::move(line));
+    // Without a file the log is kept here, or it would be lost.
+    keepEvents = log == nullptr || options.keepEvents;
+    if (log != nullptr) logBlock.reserve(kLogBlockBytes + 64);
+  }
+
+  // Writes out the lines gathered so far. A log that cannot be written is reported once and
+  // closed; false then.
+  bool FlushLog() {
+    if (log == nullptr) return true;
+    const bool written = std::fwrite(logBlock.data(), 1, logBlock.size(), log) == logBlock.size() &&
+                         std::fflush(log) == 0;
+    logBlock.clear();
+    if (written) return true;
+    std::fprintf(stderr, "cannot write the events log %s: %s\n", options.eventsLogPath.c_str(),
+                 std::strerror(errno));
+    std::fclose(log);
+    log = nullptr;
+    return false;
+  }
+
+  // "<now> <name>" or "<now> <name> <argument>".
+  void Log(std::string_view name, std::optional<uint32_t> argument = std::nullopt) {
+    char line[64];
+    char* const end = line + sizeof line;
+    char* at = std::to_chars(line, end, now).ptr;
+    *at++ = ' ';
+    at = std::copy(name.begin(), name.end(), at);
+    if (argument) {
+      *at++ = ' ';
+      at = std::to_chars(at, end, *argument).ptr;
+    }
+    const std::string_view text(line, static_cast<size_t>(at - line));
+    if (keepEvents) events.emplace_back(text);
+    if (log == nullptr) return;
+    logBlock.append(text);
+    logBlock.push_back('\n');
+    if (logBlock.size() >= kLogBlockBytes && !FlushLog()) Halt(2);
   }
 
   void WriteScreen(const std::string& name) {
@@ -96,15 +172,25 @@ struct HeadlessBackend::State {
     }
   }
 
-  void CaptureFrame() {
-    if (!capturing || Video().generation == capturedGeneration) return;
+  // A frame as a display shows it; each hue of a run of background changes gets its own.
+  void CaptureFrame(ShowPoint point) {
+    if (!ScreenMayBeShown(point, std::chrono::milliseconds(now))) return;
+    const bool huesWaiting = BackgroundHuesWaiting();
+    if (!capturing) {
+      while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
+      return;
+    }
+    if (!huesWaiting && Video().generation == capturedGeneration) return;
     capturedGeneration = Video().generation;
-    frames.push_back(Video());
+    do {
+      frames.push_back(Video());
+      frames.back().backgroundHue = TakeFrameBackgroundHue();
+    } while (BackgroundHuesWaiting());
   }
 
-  // Every wait of the program: the screen as it stands is what a display would show now.
-  void Waiting(uint64_t until) {
-    CaptureFrame();
+  // Every wait and poll of the program: what a display would show now.
+  void Waiting(uint64_t until, ShowPoint point = ShowPoint::kWait) {
+    CaptureFrame(point);
     TakeSnapsDueBy(until);
   }
 
@@ -120,7 +206,7 @@ struct HeadlessBackend::State {
   // The program blocks until the script's next key arrives: the clock moves on to it, and snaps
   // that fall due meanwhile see the screen as it stands. Without keys it would block forever.
   void BlockUntilNextKey() {
-    if (cursor < options.script.size()) {
+    if (NextItem() != nullptr) {
       Waiting(nextKeyDue);
       now = std::max(now, nextKeyDue);
       return;
@@ -132,17 +218,12 @@ struct HeadlessBackend::State {
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options) : state_(std::make_unique<State>()) {
   state_->options = std::move(options);
-  if (!state_->options.eventsLogPath.empty()) {
-    state_->log = std::fopen(state_->options.eventsLogPath.c_str(), "w");
-    if (state_->log == nullptr) {
-      std::fprintf(stderr, "cannot write the events log %s\n",
-                   state_->options.eventsLogPath.c_str());
-    }
-  }
+  state_->OpenLog();
 }
 
+// Also where the log is completed when the process ends without Halt.
 HeadlessBackend::~HeadlessBackend() {
-  if (state_->log != nullptr) std::fclose(state_->log);
+  if (state_->FlushLog() && state_->log != nullptr) std::fclose(state_->log);
 }
 
 bool HeadlessBackend::OpenDisplay() {
@@ -156,7 +237,7 @@ void HeadlessBackend::CloseDisplay() {
 
 void HeadlessBackend::Delay(uint16_t milliseconds) {
   State& s = *state_;
-  s.Log("Delay " + std::to_string(milliseconds));
+  s.Log("Delay", milliseconds);
   s.AdvanceScript();
   s.Waiting(s.now + milliseconds);
   s.now += milliseconds;
@@ -167,7 +248,7 @@ void HeadlessBackend::Delay(uint16_t milliseconds) {
 bool HeadlessBackend::KeyPressed() {
   State& s = *state_;
   if (s.KeyDue()) return true;
-  s.Waiting(s.now);
+  s.Waiting(s.now, ShowPoint::kPoll);
   if (++s.idlePolls >= kPollsMeaningIdle) {
     s.idlePolls = 0;
     s.BlockUntilNextKey();
@@ -179,15 +260,15 @@ bool HeadlessBackend::KeyPressed() {
 uint8_t HeadlessBackend::ReadKey() {
   State& s = *state_;
   while (!s.KeyDue()) s.BlockUntilNextKey();
-  const uint8_t code = s.options.script[s.cursor].code;
-  ++s.cursor;
+  const uint8_t code = s.NextItem()->code;
+  s.TakeItem();
   s.lastKeyRead = s.now;
   s.idlePolls = 0;
   return code;
 }
 
 void HeadlessBackend::Sound(uint16_t hertz) {
-  state_->Log("Sound " + std::to_string(hertz));
+  state_->Log("Sound", hertz);
 }
 
 void HeadlessBackend::NoSound() {
@@ -224,6 +305,8 @@ std::optional<uint32_t> HeadlessBackend::ForcedRandom(uint32_t n) {
 
 void HeadlessBackend::Terminate(int /*exitCode*/) {
   State& s = *state_;
+  // The log first: whatever fails below, it holds every call the program made.
+  if (!s.FlushLog()) Halt(2);
   // The program ends here: snaps still waiting show the screen it ends with.
   s.AdvanceScript();
   while (!s.pendingSnaps.empty()) {
@@ -231,7 +314,6 @@ void HeadlessBackend::Terminate(int /*exitCode*/) {
     s.pendingSnaps.pop_front();
     s.WriteScreen(name);
   }
-  if (s.log != nullptr) std::fflush(s.log);
 }
 
 uint64_t HeadlessBackend::ElapsedMilliseconds() const {

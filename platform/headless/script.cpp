@@ -1,7 +1,11 @@
-// The replay script language, parsed without side effects.
+// The replay script language, parsed without side effects, from text in memory or line by line
+// from a file.
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,27 +58,28 @@ std::optional<Number> ParseNumber(std::string_view text) {
   return value;
 }
 
+std::string LineError(int lineNumber, const std::string& message) {
+  return "line " + std::to_string(lineNumber) + ": " + message;
+}
+
+// One line at a time, so that text in memory and a file read line by line give the same items.
 class Parser {
  public:
-  ScriptParse Run(std::string_view text) {
-    size_t at = 0;
-    while (at <= text.size() && result_.error.empty()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ++lineNumber_;
-      ParseLine(line);
-      at = end + 1;
-    }
-    if (!result_.error.empty()) result_.items.clear();
-    return std::move(result_);
+  // Appends the items of `line` (without its line end) to `items`. Returns the error, "line N:
+  // ...", and then appends nothing.
+  std::string ParseLine(std::string_view line, int lineNumber, std::vector<ScriptItem>& items) {
+    lineNumber_ = lineNumber;
+    items_ = &items;
+    error_.clear();
+    const size_t before = items.size();
+    Parse(line);
+    if (!error_.empty()) items.resize(before);
+    return std::move(error_);
   }
 
  private:
   void Fail(const std::string& message) {
-    if (result_.error.empty())
-      result_.error = "line " + std::to_string(lineNumber_) + ": " + message;
+    if (error_.empty()) error_ = LineError(lineNumber_, message);
   }
 
   void AddKey(uint8_t code) {
@@ -82,7 +87,7 @@ class Parser {
     item.kind = ScriptItem::Kind::kKey;
     item.line = lineNumber_;
     item.code = code;
-    result_.items.push_back(std::move(item));
+    items_->push_back(std::move(item));
   }
 
   void AddExtendedKey(uint8_t scan) {
@@ -151,7 +156,7 @@ class Parser {
     Fail("unknown key '" + std::string(word) + "'");
   }
 
-  void ParseLine(std::string_view line) {
+  void Parse(std::string_view line) {
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words.front().front() == '#') return;
     const std::string_view command = words.front();
@@ -160,7 +165,7 @@ class Parser {
       if (arguments.empty()) return Fail("key needs at least one key");
       for (std::string_view word : arguments) {
         ParseKey(word);
-        if (!result_.error.empty()) return;
+        if (!error_.empty()) return;
       }
     } else if (command == "type") {
       // The text is the rest of the line after the command and one blank, blanks included.
@@ -176,7 +181,7 @@ class Parser {
       item.kind = ScriptItem::Kind::kWait;
       item.line = lineNumber_;
       item.milliseconds = *milliseconds;
-      result_.items.push_back(std::move(item));
+      items_->push_back(std::move(item));
     } else if (command == "random") {
       if (arguments.empty()) return Fail("random needs at least one value");
       ScriptItem item;
@@ -187,7 +192,7 @@ class Parser {
         if (!value) return Fail("bad random value '" + std::string(word) + "'");
         item.values.push_back(*value);
       }
-      result_.items.push_back(std::move(item));
+      items_->push_back(std::move(item));
     } else if (command == "snap") {
       if (arguments.size() != 1 || !IsFileName(arguments[0])) {
         return Fail("snap needs one name of letters, digits, '-', '_' or '.'");
@@ -196,7 +201,7 @@ class Parser {
       item.kind = ScriptItem::Kind::kSnap;
       item.line = lineNumber_;
       item.name = std::string(arguments[0]);
-      result_.items.push_back(std::move(item));
+      items_->push_back(std::move(item));
     } else {
       Fail("unknown command '" + std::string(command) + "'");
     }
@@ -213,14 +218,91 @@ class Parser {
     return true;
   }
 
-  ScriptParse result_;
+  std::vector<ScriptItem>* items_ = nullptr;
+  std::string error_;
   int lineNumber_ = 0;
 };
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The next line of `file` into getline's buffer; false at the end of the file, or with `error`
+// set when it cannot be read.
+bool ReadLine(std::FILE* file, char*& buffer, size_t& capacity, int& lineNumber,
+              std::string_view& line, std::string& error) {
+  errno = 0;
+  const ssize_t length = getline(&buffer, &capacity, file);
+  if (length < 0) {
+    if (std::ferror(file)) {
+      error = LineError(lineNumber + 1, std::string("cannot be read: ") + std::strerror(errno));
+    }
+    return false;
+  }
+  ++lineNumber;
+  line = WithoutLineEnd(std::string_view(buffer, static_cast<size_t>(length)));
+  return true;
+}
 
 }  // namespace
 
 ScriptParse ParseScript(std::string_view text) {
-  return Parser().Run(text);
+  ScriptParse result;
+  Parser parser;
+  int lineNumber = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    result.error =
+        parser.ParseLine(WithoutLineEnd(text.substr(at, end - at)), ++lineNumber, result.items);
+    if (!result.error.empty()) {
+      result.items.clear();
+      break;
+    }
+    at = end + 1;
+  }
+  return result;
+}
+
+ScriptReader::ScriptReader(std::FILE* file) : file_(file) {}
+
+ScriptReader::~ScriptReader() {
+  std::free(line_);
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::optional<ScriptItem> ScriptReader::Next() {
+  Parser parser;
+  while (next_ == items_.size()) {
+    items_.clear();
+    next_ = 0;
+    std::string_view line;
+    if (!error_.empty() || file_ == nullptr ||
+        !ReadLine(file_, line_, capacity_, lineNumber_, line, error_)) {
+      return std::nullopt;
+    }
+    error_ = parser.ParseLine(line, lineNumber_, items_);
+  }
+  return std::move(items_[next_++]);
+}
+
+std::string FirstScriptError(std::FILE* file) {
+  Parser parser;
+  std::vector<ScriptItem> items;
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  int lineNumber = 0;
+  std::string_view line;
+  std::string error;
+  while (error.empty() && ReadLine(file, buffer, capacity, lineNumber, line, error)) {
+    items.clear();
+    error = parser.ParseLine(line, lineNumber, items);
+  }
+  std::free(buffer);
+  return error;
 }
 
 }  // namespace platform

@@ -21,5 +21,8 @@ std::vector<ScreenRect> RegionsOfTiles(const std::vector<uint8_t>& changed, int 
 std::vector<ScreenRect> ChangedRegions(const std::vector<uint32_t>& before,
                                        const std::vector<uint32_t>& after, int width, int height,
                                        int tileWidth, int tileHeight);
+// The same for pictures of colour numbers, one byte a pixel.
+std::vector<ScreenRect> ChangedRegions(const uint8_t* before, const uint8_t* after, int width,
+                                       int height, int tileWidth, int tileHeight);
 
 }  // namespace platform

@@ -15,14 +15,10 @@ constexpr int kCursorFirstRow = 14;  // an underline in the cell's last two rows
 constexpr uint32_t kLookGlyphShown = 1u << 12;
 constexpr uint32_t kLookCursor = 1u << 13;
 
-uint32_t Shown(int colour) {
-  return kOpaque | kPalette[static_cast<size_t>(colour & 0x0F)];
-}
-
 // Paints the whole cell: black, then the glyph and the cursor of `look`.
 void DrawTextCell(uint32_t look, int row, int column, std::vector<uint32_t>& image) {
-  const uint32_t background = Shown(0);
-  const uint32_t foreground = Shown(static_cast<int>(look >> 8));
+  const uint32_t background = ShownColour(0);
+  const uint32_t foreground = ShownColour(static_cast<int>(look >> 8));
   const uint8_t* glyph = Glyph8x16(static_cast<uint8_t>(look & 0xFF));
   const bool glyphShown = (look & kLookGlyphShown) != 0;
   const bool cursorHere = (look & kLookCursor) != 0;
@@ -37,11 +33,15 @@ void DrawTextCell(uint32_t look, int row, int column, std::vector<uint32_t>& ima
 
 }  // namespace
 
+uint32_t ShownColour(int colour) {
+  return kOpaque | kPalette[static_cast<size_t>(colour & 0x0F)];
+}
+
 void RenderGraphicsImage(const VideoState& video, int backgroundHue, std::vector<uint32_t>& image) {
   image.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
   std::array<uint32_t, 16> colours{};
-  for (int c = 0; c < 16; ++c) colours[static_cast<size_t>(c)] = Shown(c);
-  colours[0] = Shown(backgroundHue);
+  for (int c = 0; c < 16; ++c) colours[static_cast<size_t>(c)] = ShownColour(c);
+  colours[0] = ShownColour(backgroundHue);
   for (size_t i = 0; i < image.size(); ++i) image[i] = colours[video.pixels[i] & 0x0F];
 }
 
@@ -56,7 +56,7 @@ uint32_t TextCellLook(const VideoState& video, int row, int column, bool blinkOn
 }
 
 void RenderTextImage(const VideoState& video, bool blinkOn, std::vector<uint32_t>& image) {
-  image.assign(static_cast<size_t>(kTextImageWidth) * kTextImageHeight, Shown(0));
+  image.assign(static_cast<size_t>(kTextImageWidth) * kTextImageHeight, ShownColour(0));
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const uint32_t look = TextCellLook(video, row, column, blinkOn);

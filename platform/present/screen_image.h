@@ -12,6 +12,8 @@ namespace platform {
 constexpr int kTextImageWidth = kTextColumns * 8;  // 8 x 16 glyphs
 constexpr int kTextImageHeight = kTextRows * 16;
 
+// The pixel value a colour number shows as.
+uint32_t ShownColour(int colour);
 // Pixels of colour number 0 show `backgroundHue`.
 void RenderGraphicsImage(const VideoState& video, int backgroundHue, std::vector<uint32_t>& image);
 // Black background; blinking characters and the cursor show only while `blinkOn`.

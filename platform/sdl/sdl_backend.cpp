@@ -16,6 +16,7 @@
 #include "platform/present/changed_regions.h"
 #include "platform/present/even_scaler.h"
 #include "platform/present/screen_image.h"
+#include "platform/screen_timeline.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/system.h"
@@ -37,8 +38,6 @@ constexpr milliseconds kBlinkHalfPeriod{267};
 constexpr int kIdleWaitMilliseconds = 10'000;
 // The very end of a wait is spun out: a sleep may overshoot by tens of microseconds.
 constexpr microseconds kSpinTail{100};
-// More flashes than this without a frame between them are old news.
-constexpr size_t kBackgroundTrailLimit = 64;
 // Changes are found per text cell (and in cell-sized tiles of the graphics screen).
 constexpr int kChangeTileWidth = 8;
 constexpr int kChangeTileHeight = 16;
@@ -80,7 +79,6 @@ class SdlBackend final : public Backend {
   bool BlinkOn(Clock::time_point now) const;
   Clock::time_point NextBlinkChange(Clock::time_point now) const;
   bool SomethingBlinks();
-  int WantedBackgroundHue() const;
   bool FrameWanted(Clock::time_point now);
   // Frames are finished about once per display frame: a frame may start earlier than a frame
   // after the last one finished by what presenting takes (with room for its ups and downs).
@@ -334,12 +332,6 @@ bool SdlBackend::SomethingBlinks() {
   return blinkCheckResult_;
 }
 
-int SdlBackend::WantedBackgroundHue() const {
-  const VideoState& video = Video();
-  return (video.backgroundTrail.empty() ? video.backgroundHue : video.backgroundTrail.front()) &
-         0x0F;
-}
-
 bool SdlBackend::FrameWanted(Clock::time_point now) {
   if (!WindowOpen() || minimized_) return false;
   const VideoState& video = Video();
@@ -347,7 +339,7 @@ bool SdlBackend::FrameWanted(Clock::time_point now) {
     return true;
   }
   if (video.mode == ScreenMode::kGraphics) {
-    return !video.backgroundTrail.empty() || WantedBackgroundHue() != shownHue_;
+    return BackgroundHuesWaiting() || video.backgroundHue != shownHue_;
   }
   return SomethingBlinks() && BlinkOn(now) != shownBlinkOn_;
 }
@@ -378,12 +370,7 @@ void SdlBackend::Present(Clock::time_point now) {
   const bool blinkOn = BlinkOn(now);
   if (video.mode == ScreenMode::kGraphics) {
     // Each hue of a quick run of background changes gets a frame of its own.
-    const int hue = WantedBackgroundHue();
-    if (!video.backgroundTrail.empty()) video.backgroundTrail.erase(video.backgroundTrail.begin());
-    if (video.backgroundTrail.size() > kBackgroundTrailLimit) {
-      video.backgroundTrail.erase(video.backgroundTrail.begin(),
-                                  video.backgroundTrail.end() - kBackgroundTrailLimit);
-    }
+    const int hue = TakeFrameBackgroundHue();
     RenderGraphicsImage(video, hue, graphicsImage_);
     shownHue_ = hue;
     ShowImage(graphicsImage_, kScreenWidth, kScreenHeight, ScreenMode::kGraphics,
@@ -391,7 +378,7 @@ void SdlBackend::Present(Clock::time_point now) {
                              kChangeTileWidth, kChangeTileHeight));
     std::swap(graphicsImage_, shownGraphicsImage_);
   } else {
-    video.backgroundTrail.clear();
+    while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
     const std::vector<ScreenRect> changed = UpdateTextImage(video, blinkOn, textLooks_, textImage_);
     ShowImage(textImage_, kTextImageWidth, kTextImageHeight, ScreenMode::kText, changed);
   }

@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/graph.h"
+#include "platform/screen_timeline.h"
 #include "platform/video.h"
 #include "tests/support/screen_fixture.h"
 
@@ -28,6 +29,7 @@ uint8_t ColourOf(int column, int row) {
 class WellTest : public shape_test::ScreenTest {
  protected:
   void UseWell(const WellGeometry& well) {
+    backend().CaptureFramesAtWaits(true);
     board_.well = &well;
     falling::ClearBoard(board_);
   }
@@ -94,6 +96,19 @@ class WellTest : public shape_test::ScreenTest {
     return calls;
   }
 
+  // The background hues of the frames a display showed, repeats in a row counted once and the
+  // black before the first flash left out.
+  std::vector<uint8_t> ShownBackgroundHues() {
+    std::vector<uint8_t> hues;
+    auto add = [&hues](int hue) {
+      if (hues.empty() ? hue != 0 : hue != hues.back()) hues.push_back(static_cast<uint8_t>(hue));
+    };
+    for (const platform::VideoState& frame : backend().CapturedFrames()) add(frame.backgroundHue);
+    // Changes after the last wait get their frames at the next one.
+    while (platform::BackgroundHuesWaiting()) add(platform::TakeFrameBackgroundHue());
+    return hues;
+  }
+
   Board board_;
 };
 
@@ -148,7 +163,7 @@ TEST_F(SixfallWell, TwoFullRowsOnTopOfEachOtherAreBothCleared) {
   ExpectScreenShowsBoard();
   EXPECT_EQ(LoggedCalls(), Repeated(RowSweep(1, 190, 10), 2));
   EXPECT_EQ(backend().ElapsedMilliseconds(), 2800u);
-  EXPECT_EQ(platform::Video().backgroundTrail, Flashes(2));
+  EXPECT_EQ(ShownBackgroundHues(), Flashes(2));
   EXPECT_EQ(platform::GetBkColor(), 0);
 }
 
@@ -168,7 +183,7 @@ TEST_F(SixfallWell, AFullRowUnderAnEmptyRowMovesOnlyItself) {
   ExpectScreenShowsBoard();
   EXPECT_EQ(LoggedCalls(), RowSweep(1, 190, 10));
   EXPECT_EQ(backend().ElapsedMilliseconds(), 1400u);
-  EXPECT_EQ(platform::Video().backgroundTrail, Flashes(1));
+  EXPECT_EQ(ShownBackgroundHues(), Flashes(1));
 }
 
 TEST_F(SixfallWell, AFullRowUnderAStackMovesTheStackDownToItsFirstEmptyRow) {
@@ -233,7 +248,7 @@ TEST_F(SixfallWell, WithSoundOffTheWaitsAndTheFlashStay) {
   ExpectScreenShowsBoard();
   EXPECT_EQ(LoggedCalls(), Repeated(RowSweep(0, 190, 10), 2));
   EXPECT_EQ(backend().ElapsedMilliseconds(), 2800u);
-  EXPECT_EQ(platform::Video().backgroundTrail, Flashes(2));
+  EXPECT_EQ(ShownBackgroundHues(), Flashes(2));
 }
 
 TEST_F(SixfallWell, WaitsFollowTheCalibrationRoundingHalvesAwayFromZero) {
@@ -274,7 +289,7 @@ TEST_F(SixfallWell, NoFullRowChangesNothing) {
   EXPECT_EQ(board_.cells, before.cells);
   EXPECT_EQ(platform::Video().pixels, pixels);
   EXPECT_TRUE(LoggedCalls().empty());
-  EXPECT_TRUE(platform::Video().backgroundTrail.empty());
+  EXPECT_TRUE(ShownBackgroundHues().empty());
 }
 
 // Row 29 has no row above it. A stack that reaches it without an empty row leaves it as it is
@@ -477,7 +492,7 @@ TEST_F(FivefallWell, MovedRowsAreRepaintedBlackThenColouredWithoutGapLines) {
   EXPECT_EQ(Row(5), EmptyRow());
   ExpectScreenShowsBoard();
   EXPECT_EQ(LoggedCalls(), Repeated(RowSweep(0, 190, 10), 2));
-  EXPECT_EQ(platform::Video().backgroundTrail, Flashes(2));
+  EXPECT_EQ(ShownBackgroundHues(), Flashes(2));
   // Column 14's black bar reaches one pixel into the right wall beside each repainted row.
   EXPECT_EQ(platform::GetPixel(379, CellCentreY(well(), 2)), 0);
   EXPECT_EQ(platform::GetPixel(380, CellCentreY(well(), 2)), 7);

@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/font.h"
+#include "platform/screen_timeline.h"
 #include "platform/video.h"
 #include "tests/support/fresh_platform.h"
 
@@ -277,7 +278,12 @@ TEST_F(GraphicsScreen, BackgroundHueChangesButPixelsStayZero) {
   SetBkColor(21);
   EXPECT_EQ(GetBkColor(), 21);
   EXPECT_EQ(Video().backgroundHue, 5);
-  EXPECT_EQ(Video().backgroundTrail, (std::vector<uint8_t>{1, 5}));
+  // A display gives each hue of the run a frame of its own.
+  EXPECT_EQ(TakeFrameBackgroundHue(), 1);
+  EXPECT_TRUE(BackgroundHuesWaiting());
+  EXPECT_EQ(TakeFrameBackgroundHue(), 5);
+  EXPECT_FALSE(BackgroundHuesWaiting());
+  EXPECT_EQ(TakeFrameBackgroundHue(), 5);
   EXPECT_EQ(GetPixel(300, 200), 0);
   EXPECT_EQ(CountNonZero(), 0);
 }

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +69,7 @@ class Headless : public FreshPlatform {
     options.script = parse.items;
     options.snapshotDirectory = out_.string();
     options.eventsLogPath = (out_ / "events.log").string();
+    options.keepEvents = true;
     return Start(std::move(options));
   }
 
@@ -109,7 +111,20 @@ TEST_F(Headless, LogsEverySoundNoSoundAndDelayWithItsTime) {
   EXPECT_EQ(backend.Events(), expected);
   std::string file;
   for (const std::string& line : expected) file += line + "\n";
-  EXPECT_EQ(ReadText(out_ / "events.log"), file) << "written as it happens";
+  backend.Terminate(0);
+  EXPECT_EQ(ReadText(out_ / "events.log"), file) << "complete when the program ends";
+}
+
+TEST_F(Headless, ALogWrittenToAFileIsNotAlsoKeptInMemory) {
+  HeadlessOptions options;
+  options.eventsLogPath = (out_ / "events.log").string();
+  HeadlessBackend& backend = Start(std::move(options));
+  for (int i = 0; i < 20'000; ++i) Delay(1);
+  EXPECT_TRUE(backend.Events().empty());
+  backend.Terminate(0);
+  const std::string log = ReadText(out_ / "events.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 20'000);
+  EXPECT_TRUE(log.ends_with("\n19999 Delay 1\n"));
 }
 
 TEST_F(Headless, KeysWithoutAWaitAreTypeAhead) {
@@ -253,6 +268,8 @@ TEST_F(Headless, CapturesAFrameAtEachWaitThatFindsTheScreenChanged) {
   Delay(10);
   Delay(10);
   FillScreen(4);
+  KeyPressed();  // right after a change the program may be between two drawing steps
+  ASSERT_EQ(backend.CapturedFrames().size(), 1u);
   KeyPressed();
   ASSERT_EQ(backend.CapturedFrames().size(), 2u);
   EXPECT_EQ(backend.CapturedFrames()[0].pixels[0], 1);
