@@ -1,7 +1,7 @@
 # Entry points: `make sixfall` (or fivefall, quintolin) and `make test`. Both install what is
 # missing from Debian's packages first, so a fresh machine needs nothing else.
 
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev \
+PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev libpng-dev zlib1g-dev libgtest-dev \
             libgmock-dev console-data xvfb x11-xkb-utils xdotool imagemagick
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -19,6 +19,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/present/screen_image.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system.h"
 #include "platform/video.h"
@@ -53,7 +54,21 @@ int DumpHeadless(const std::string& directory) {
   const bool graphicsWritten = WriteSnapshot(Video(), directory + "/graphics");
   RestoreCrtMode();
   demo::WriteTextScene();
-  const bool textWritten = WriteSnapshot(Video(), directory + "/text");
+  // The text screen's picture too, as the window draws it before scaling, in both blink phases.
+  bool textWritten = WriteSnapshot(Video(), directory + "/text");
+  for (const bool blinkOn : {true, false}) {
+    std::vector<uint32_t> textImage;
+    RenderTextImage(Video(), blinkOn, textImage);
+    std::vector<uint8_t> textColours(textImage.size());
+    for (size_t i = 0; i < textImage.size(); ++i) {
+      for (int colour = 0; colour < 16; ++colour) {
+        if (ShownColour(colour) == textImage[i]) textColours[i] = static_cast<uint8_t>(colour);
+      }
+    }
+    const std::string name = blinkOn ? "/text-image.png" : "/text-image-blink-off.png";
+    textWritten = textWritten && WritePalettePng(directory + name, textColours.data(),
+                                                 kTextImageWidth, kTextImageHeight, 0);
+  }
   if (!graphicsWritten || !textWritten) {
     std::fprintf(stderr, "platform_demo: cannot write the screens to %s\n", directory.c_str());
     return 1;

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/present/changed_regions.h"
-#include "platform/present/even_scaler.h"
+#include "platform/present/frame_image.h"
 #include "platform/present/screen_image.h"
 #include "platform/screen_timeline.h"
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/system.h"
 #include "platform/video.h"
@@ -38,11 +38,6 @@ constexpr milliseconds kBlinkHalfPeriod{267};
 constexpr int kIdleWaitMilliseconds = 10'000;
 // The very end of a wait is spun out: a sleep may overshoot by tens of microseconds.
 constexpr microseconds kSpinTail{100};
-// Changes are found per text cell (and in cell-sized tiles of the graphics screen).
-constexpr int kChangeTileWidth = 8;
-constexpr int kChangeTileHeight = 16;
-// Past this many separate changes one rectangle around them all is cheaper to send.
-constexpr size_t kMaxUpdateRects = 64;
 
 std::mutex gStatsMutex;
 SdlPresentStats gStats;
@@ -71,6 +66,8 @@ class SdlBackend final : public Backend {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleWindowEvent(const SDL_WindowEvent& window);
+  // Without a window manager nobody else keeps the window from getting smaller than the screen.
+  void KeepMinimumSize(int width, int height);
   void DrainEvents();
   void Enqueue(const std::vector<uint8_t>& codes);
   // Waits for the next event, at most `timeoutMilliseconds`.
@@ -93,27 +90,12 @@ class SdlBackend final : public Backend {
   // Returns whether a wanted frame was put off.
   bool PresentIfDueBefore(Clock::time_point deadline);
   void Present(Clock::time_point now);
-  // Puts `image` (width x height) of `mode` into the window. Only the `changed` rectangles
-  // are sent when the window already shows the rest. Returns whether the window got it.
-  bool ShowImage(const std::vector<uint32_t>& image, int width, int height, ScreenMode mode,
-                 const std::vector<ScreenRect>& changed);
-  void DrawScaled(const std::vector<uint32_t>& image, SDL_Surface* surface, ScreenRect part);
-
   std::string title_;
   SDL_Window* window_ = nullptr;
-  std::vector<uint32_t> graphicsImage_;
-  std::vector<uint32_t> shownGraphicsImage_;  // the last one shown, to find what changed
-  std::vector<uint32_t> textImage_;           // drawn cell by cell
-  std::vector<uint32_t> textLooks_;           // what each cell of textImage_ shows
-  EvenScaler scaler_;
-  std::vector<uint32_t> convertBuffer_;  // for window surfaces of other pixel formats
-  std::vector<SDL_Rect> updateRects_;
-  // The surface last drawn into; a new one (after a resize) starts with nothing on it.
-  SDL_Surface* shownSurface_ = nullptr;
-  int shownSurfaceWidth_ = 0;
-  int shownSurfaceHeight_ = 0;
-  ScreenMode surfaceMode_ = ScreenMode::kText;  // whose image the surface holds
-  bool surfaceStale_ = true;                    // the surface may not hold the last image shown
+  FrameImage frame_;
+  std::unique_ptr<Presenter> presenter_;
+  bool presenterStale_ = true;  // the window may not show the last frame
+  Scaling scaling_ = Scaling::kEven;
   bool minimized_ = false;
   int windowedWidth_ = kScreenWidth;  // the size to return to from full screen
   int windowedHeight_ = kScreenHeight;
@@ -161,21 +143,25 @@ bool SdlBackend::OpenDisplay() {
     if (type != static_cast<uint32_t>(-1)) gSyntheticKeyEvent.store(type);
   }
 
-  // The picture is scaled here and only its changed parts are sent, so even a software-drawn
-  // desktop shows a blink for next to nothing; on X11 SDL would otherwise route the window
-  // surface through a whole-window OpenGL redraw for every update.
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
   const int scale = WindowScaleFor(usable.w, usable.h);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+  if (window_ != nullptr) {
+    // Below one window pixel per screen pixel lines and glyph strokes would be lost.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    presenter_ = MakeXRenderPresenter(window_);
+    if (presenter_ == nullptr && SDL_GetWindowSurface(window_) != nullptr) {
+      presenter_ = MakeSurfacePresenter(window_);
+    }
+  }
+  if (presenter_ == nullptr) {
     CloseDisplay();
     return false;
   }
+  frame_.Invalidate();
+  presenterStale_ = true;
 
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30) {
@@ -191,10 +177,9 @@ bool SdlBackend::OpenDisplay() {
 }
 
 void SdlBackend::CloseDisplay() {
-  if (window_ != nullptr) SDL_DestroyWindow(window_);  // takes its surface along
+  presenter_.reset();  // before the window it draws into
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  shownSurface_ = nullptr;
-  surfaceStale_ = true;
   keys_.clear();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -248,6 +233,15 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     }
     return;
   }
+  if (keycode == SDLK_SCROLLLOCK) {
+    // Scroll Lock switches between even scaling and whole factors with wider bars; no game
+    // reads it.
+    if (key.repeat == 0) {
+      scaling_ = scaling_ == Scaling::kEven ? Scaling::kWholeFactor : Scaling::kEven;
+      redrawRequested_ = true;
+    }
+    return;
+  }
   const std::vector<uint8_t> codes = PcKeyCodes(keycode, key.keysym.scancode, modifiers);
   // The text event that follows a command key must not type its character as well.
   dropTextOfLastKey_ = !codes.empty() || SuppressesText(modifiers);
@@ -266,13 +260,22 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
       minimized_ = false;
       redrawRequested_ = true;
       break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      KeepMinimumSize(window.data1, window.data2);
+      redrawRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
       redrawRequested_ = true;
       break;
     default:
       break;
   }
+}
+
+void SdlBackend::KeepMinimumSize(int width, int height) {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  if (width >= kScreenWidth && height >= kScreenHeight) return;
+  SDL_SetWindowSize(window_, std::max(width, kScreenWidth), std::max(height, kScreenHeight));
 }
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
@@ -365,23 +368,20 @@ bool SdlBackend::PresentIfDueBefore(Clock::time_point deadline) {
 }
 
 void SdlBackend::Present(Clock::time_point now) {
-  VideoState& video = Video();
+  const VideoState& video = Video();
   const uint64_t generation = video.generation;
   const bool blinkOn = BlinkOn(now);
+  int hue = 0;
   if (video.mode == ScreenMode::kGraphics) {
     // Each hue of a quick run of background changes gets a frame of its own.
-    const int hue = TakeFrameBackgroundHue();
-    RenderGraphicsImage(video, hue, graphicsImage_);
-    shownHue_ = hue;
-    ShowImage(graphicsImage_, kScreenWidth, kScreenHeight, ScreenMode::kGraphics,
-              ChangedRegions(shownGraphicsImage_, graphicsImage_, kScreenWidth, kScreenHeight,
-                             kChangeTileWidth, kChangeTileHeight));
-    std::swap(graphicsImage_, shownGraphicsImage_);
+    hue = TakeFrameBackgroundHue();
   } else {
     while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
-    const std::vector<ScreenRect> changed = UpdateTextImage(video, blinkOn, textLooks_, textImage_);
-    ShowImage(textImage_, kTextImageWidth, kTextImageHeight, ScreenMode::kText, changed);
   }
+  const std::vector<ScreenRect> changed = frame_.Update(video, hue, blinkOn);
+  const bool whole = redrawRequested_ || presenterStale_;
+  presenterStale_ = !presenter_->Show(frame_, changed, whole, scaling_);
+  shownHue_ = hue;
   const auto shownAt = Clock::now();
   // A running average, so that a wait can tell whether a frame still fits before its end.
   const auto took = std::min<Clock::duration>(shownAt - now, std::chrono::milliseconds(50));
@@ -407,80 +407,10 @@ void SdlBackend::Present(Clock::time_point now) {
   lastPresentDone_ = shownAt;
 }
 
-bool SdlBackend::ShowImage(const std::vector<uint32_t>& image, int width, int height,
-                           ScreenMode mode, const std::vector<ScreenRect>& changed) {
-  // Valid until the window's size changes; SDL makes a new one then.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
-    surfaceStale_ = true;
-    return false;
-  }
-  const bool whole = redrawRequested_ || surfaceStale_ || mode != surfaceMode_ ||
-                     surface != shownSurface_ || surface->w != shownSurfaceWidth_ ||
-                     surface->h != shownSurfaceHeight_;
-  scaler_.Configure(width, height,
-                    LayOutPicture(surface->w, surface->h, width, height, Scaling::kEven));
-  const ScreenRect area = scaler_.Target();
-  if (area.width <= 0 || area.height <= 0) {
-    surfaceStale_ = true;
-    return false;
-  }
-
-  updateRects_.clear();
-  if (whole) {
-    updateRects_.push_back({area.x, area.y, area.width, area.height});
-  } else {
-    for (const ScreenRect& region : changed) {
-      const ScreenRect part = scaler_.TargetOf(region);
-      if (part.width > 0) updateRects_.push_back({part.x, part.y, part.width, part.height});
-    }
-    if (updateRects_.size() > kMaxUpdateRects) {
-      SDL_Rect around = updateRects_.front();
-      for (const SDL_Rect& rect : updateRects_) SDL_UnionRect(&around, &rect, &around);
-      updateRects_.assign(1, around);
-    }
-    if (updateRects_.empty()) return true;  // e.g. a blinking blank: nothing to show
-  }
-
-  surfaceStale_ = true;  // until the update below has gone out
-  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  for (const SDL_Rect& rect : updateRects_)
-    DrawScaled(image, surface, {rect.x, rect.y, rect.w, rect.h});
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const int failed = whole ? SDL_UpdateWindowSurface(window_)
-                           : SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(),
-                                                          static_cast<int>(updateRects_.size()));
-  shownSurface_ = surface;
-  surfaceMode_ = mode;
-  shownSurfaceWidth_ = surface->w;
-  shownSurfaceHeight_ = surface->h;
-  surfaceStale_ = failed != 0;
-  return failed == 0;
-}
-
-void SdlBackend::DrawScaled(const std::vector<uint32_t>& image, SDL_Surface* surface,
-                            ScreenRect part) {
-  const uint32_t format = surface->format->format;
-  auto* const firstRow =
-      static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(part.y) * surface->pitch;
-  if ((format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
-      surface->pitch % 4 == 0) {
-    // The image's own layout (alpha ignored by the XRGB one): scaled straight in.
-    scaler_.Scale(image.data(), part, reinterpret_cast<uint32_t*>(firstRow) + part.x,
-                  surface->pitch / 4);
-    return;
-  }
-  convertBuffer_.resize(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
-  scaler_.Scale(image.data(), part, convertBuffer_.data(), part.width);
-  SDL_ConvertPixels(part.width, part.height, SDL_PIXELFORMAT_ARGB8888, convertBuffer_.data(),
-                    part.width * 4, format,
-                    firstRow + static_cast<ptrdiff_t>(part.x) * surface->format->BytesPerPixel,
-                    surface->pitch);
-}
-
 void SdlBackend::Delay(uint16_t milliseconds) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::milliseconds(milliseconds);
+  ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
   while (true) {
     DrainEvents();
     const bool framePutOff = PresentIfDueBefore(deadline);
@@ -510,7 +440,8 @@ void SdlBackend::Delay(uint16_t milliseconds) {
 
 bool SdlBackend::KeyPressed() {
   DrainEvents();
-  PresentIfDue();
+  // A program that polls may be between two drawing steps; the timeline knows when it is not.
+  if (ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch())) PresentIfDue();
   return !keys_.empty();
 }
 
@@ -521,12 +452,18 @@ uint8_t SdlBackend::ReadKey() {
     if (read(STDIN_FILENO, &byte, 1) != 1) Halt(0);
     return byte == '\n' ? 13 : byte;
   }
+  bool waiting = false;
   while (true) {
     DrainEvents();
     if (!keys_.empty()) {
       const uint8_t code = keys_.front();
       keys_.pop_front();
       return code;
+    }
+    if (!waiting) {
+      // Only now does the program wait: what it has drawn so far is a finished picture.
+      ScreenMayBeShown(ShowPoint::kWait, Clock::now().time_since_epoch());
+      waiting = true;
     }
     PresentIfDue();
     speaker_.PauseWhenSilent();

@@ -26,9 +26,11 @@ fail() {
   exit 1
 }
 
-# A screen of 1400 x 1100 fits the 640 x 480 picture twice: the window opens at scale 2.
+# A screen of 1400 x 1100 (the default) fits the 640 x 480 picture twice: the window opens at
+# scale 2. Another size may be given, e.g. 1920x1080.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp -noreset 3>"$WORK/display" \
+  local size=${1:-1400x1100}
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   # Only a whole line is the number: a read while Xvfb is still writing could take "1" of "12".
