@@ -17,22 +17,122 @@
 namespace platform {
 namespace {
 
+// A named key's code in each column: below 0x100 a character code, X(scan) an extended key (0
+// first, then the scan code), kNone no such key. The names and codes are the window's.
+constexpr int kNone = -1;
+constexpr int X(int scan) {
+  return 0x100 | scan;
+}
+
 struct NamedKey {
   std::string_view name;
-  bool extended;  // 0 first, then `code` as the scan code
-  uint8_t code;
+  int plain, shift, control, alt;
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Space", false, 32},      {"Enter", false, 13}, {"Esc", false, 27}, {"Backspace", false, 8},
-    {"Tab", false, 9},         {"Up", true, 72},     {"Left", true, 75}, {"Right", true, 77},
-    {"Down", true, 80},        {"Home", true, 71},   {"End", true, 79},  {"PgUp", true, 73},
-    {"PgDn", true, 81},        {"Ins", true, 82},    {"Del", true, 83},  {"F1", true, 59},
-    {"F2", true, 60},          {"F3", true, 61},     {"F4", true, 62},   {"F5", true, 63},
-    {"F6", true, 64},          {"F7", true, 65},     {"F8", true, 66},   {"F9", true, 67},
-    {"F10", true, 68},         {"F11", true, 133},   {"F12", true, 134}, {"Ctrl+Left", true, 115},
-    {"Ctrl+Right", true, 116},
+    {"Space", 32, 32, 32, 32},
+    {"Enter", 13, 13, 10, kNone},
+    {"Esc", 27, 27, 27, X(1)},
+    {"Backspace", 8, 8, 127, X(14)},
+    {"Tab", 9, X(15), X(148), X(165)},
+    {"Home", X(71), X(71), X(119), X(151)},
+    {"Up", X(72), X(72), X(141), X(152)},
+    {"PgUp", X(73), X(73), X(132), X(153)},
+    {"Left", X(75), X(75), X(115), X(155)},
+    {"Right", X(77), X(77), X(116), X(157)},
+    {"End", X(79), X(79), X(117), X(159)},
+    {"Down", X(80), X(80), X(145), X(160)},
+    {"PgDn", X(81), X(81), X(118), X(161)},
+    {"Ins", X(82), X(82), X(146), X(162)},
+    {"Del", X(83), X(83), X(147), X(163)},
+    {"F1", X(59), X(84), X(94), X(104)},
+    {"F2", X(60), X(85), X(95), X(105)},
+    {"F3", X(61), X(86), X(96), X(106)},
+    {"F4", X(62), X(87), X(97), X(107)},
+    {"F5", X(63), X(88), X(98), X(108)},
+    {"F6", X(64), X(89), X(99), X(109)},
+    {"F7", X(65), X(90), X(100), X(110)},
+    {"F8", X(66), X(91), X(101), X(111)},
+    {"F9", X(67), X(92), X(102), X(112)},
+    {"F10", X(68), X(93), X(103), X(113)},
+    {"F11", X(133), X(135), X(137), X(139)},
+    {"F12", X(134), X(136), X(138), X(140)},
+    // Character keys alone are typed as themselves; only their Ctrl and Alt forms are names.
+    // Alt names the key's place on a US keyboard.
+    {"1", kNone, kNone, kNone, X(120)},
+    {"2", kNone, kNone, X(3), X(121)},
+    {"3", kNone, kNone, kNone, X(122)},
+    {"4", kNone, kNone, kNone, X(123)},
+    {"5", kNone, kNone, kNone, X(124)},
+    {"6", kNone, kNone, 30, X(125)},
+    {"7", kNone, kNone, kNone, X(126)},
+    {"8", kNone, kNone, kNone, X(127)},
+    {"9", kNone, kNone, kNone, X(128)},
+    {"0", kNone, kNone, kNone, X(129)},
+    {"-", kNone, kNone, 31, X(130)},
+    {"=", kNone, kNone, kNone, X(131)},
+    {"A", kNone, kNone, 1, X(30)},
+    {"B", kNone, kNone, 2, X(48)},
+    {"C", kNone, kNone, 3, X(46)},
+    {"D", kNone, kNone, 4, X(32)},
+    {"E", kNone, kNone, 5, X(18)},
+    {"F", kNone, kNone, 6, X(33)},
+    {"G", kNone, kNone, 7, X(34)},
+    {"H", kNone, kNone, 8, X(35)},
+    {"I", kNone, kNone, 9, X(23)},
+    {"J", kNone, kNone, 10, X(36)},
+    {"K", kNone, kNone, 11, X(37)},
+    {"L", kNone, kNone, 12, X(38)},
+    {"M", kNone, kNone, 13, X(50)},
+    {"N", kNone, kNone, 14, X(49)},
+    {"O", kNone, kNone, 15, X(24)},
+    {"P", kNone, kNone, 16, X(25)},
+    {"Q", kNone, kNone, 17, X(16)},
+    {"R", kNone, kNone, 18, X(19)},
+    {"S", kNone, kNone, 19, X(31)},
+    {"T", kNone, kNone, 20, X(20)},
+    {"U", kNone, kNone, 21, X(22)},
+    {"V", kNone, kNone, 22, X(47)},
+    {"W", kNone, kNone, 23, X(17)},
+    {"X", kNone, kNone, 24, X(45)},
+    {"Y", kNone, kNone, 25, X(21)},
+    {"Z", kNone, kNone, 26, X(44)},
+    {"[", kNone, kNone, 27, X(26)},
+    {"]", kNone, kNone, 29, X(27)},
+    {";", kNone, kNone, kNone, X(39)},
+    {"'", kNone, kNone, kNone, X(40)},
+    {"`", kNone, kNone, kNone, X(41)},
+    {"\\", kNone, kNone, 28, X(43)},
+    {",", kNone, kNone, kNone, X(51)},
+    {".", kNone, kNone, kNone, X(52)},
+    {"/", kNone, kNone, kNone, X(53)},
 };
+
+// "Shift+", "Ctrl+" or "Alt+" and a key name; a letter after a modifier in either case.
+std::optional<int> NamedKeyCode(std::string_view word) {
+  static constexpr struct {
+    std::string_view prefix;
+    int NamedKey::*column;
+  } kModifiers[] = {
+      {"Shift+", &NamedKey::shift}, {"Ctrl+", &NamedKey::control}, {"Alt+", &NamedKey::alt}};
+  int NamedKey::*column = &NamedKey::plain;
+  for (const auto& modifier : kModifiers) {
+    if (word.size() > modifier.prefix.size() && word.starts_with(modifier.prefix)) {
+      word.remove_prefix(modifier.prefix.size());
+      column = modifier.column;
+      break;
+    }
+  }
+  char capital = 0;
+  if (column != &NamedKey::plain && word.size() == 1 && word[0] >= 'a' && word[0] <= 'z') {
+    capital = static_cast<char>(word[0] - 'a' + 'A');
+    word = std::string_view(&capital, 1);
+  }
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.name == word && key.*column != kNone) return key.*column;
+  }
+  return std::nullopt;
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -121,20 +221,13 @@ class Parser {
   }
 
   void ParseKey(std::string_view word) {
-    for (const NamedKey& key : kNamedKeys) {
-      if (word == key.name) {
-        if (key.extended) {
-          AddExtendedKey(key.code);
-        } else {
-          AddKey(key.code);
-        }
-        return;
+    if (const std::optional<int> code = NamedKeyCode(word)) {
+      if (*code >= 0x100) {
+        AddExtendedKey(static_cast<uint8_t>(*code));
+      } else {
+        AddKey(static_cast<uint8_t>(*code));
       }
-    }
-    if (word.size() == 6 && word.substr(0, 5) == "Ctrl+") {
-      const char letter = word[5];
-      if (letter >= 'A' && letter <= 'Z') return AddKey(static_cast<uint8_t>(letter - 'A' + 1));
-      if (letter >= 'a' && letter <= 'z') return AddKey(static_cast<uint8_t>(letter - 'a' + 1));
+      return;
     }
     for (const std::string_view prefix : {"code:", "scan:"}) {
       if (word.substr(0, prefix.size()) != prefix) continue;
