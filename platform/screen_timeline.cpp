@@ -14,7 +14,8 @@ constexpr size_t kHueRunLimit = 64;
 
 struct Timeline {
   uint64_t generationAtLastPoint = ~uint64_t{0};
-  bool unsettled = false;  // changed at every poll since `unsettledSince`
+  std::chrono::nanoseconds changeSeenAt{0};  // when a point first saw the screen as it is
+  bool unsettled = false;                    // changed at every poll since `unsettledSince`
   std::chrono::nanoseconds unsettledSince{0};
   std::deque<uint8_t> huesWaiting;
 };
@@ -31,7 +32,15 @@ bool ScreenMayBeShown(ShowPoint point, std::chrono::nanoseconds now) {
   const uint64_t generation = Video().generation;
   const bool changed = generation != timeline.generationAtLastPoint;
   timeline.generationAtLastPoint = generation;
-  if (point == ShowPoint::kWait || !changed) {
+  if (changed) timeline.changeSeenAt = now;
+  if (point == ShowPoint::kWait) {
+    timeline.unsettled = false;
+    return true;
+  }
+  if (!changed) {
+    // Two polls with nothing drawn between them may still be in the middle of the program's
+    // work (an extended key's 0 read and ignored, say); a picture it keeps for a while is not.
+    if (now - timeline.changeSeenAt < kHoldTime) return false;
     timeline.unsettled = false;
     return true;
   }

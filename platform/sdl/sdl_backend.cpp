@@ -42,6 +42,7 @@ constexpr microseconds kSpinTail{100};
 std::mutex gStatsMutex;
 SdlPresentStats gStats;
 std::atomic<uint32_t> gSyntheticKeyEvent{0};
+FrameObserver gFrameObserver;
 
 class SdlBackend final : public Backend {
  public:
@@ -233,7 +234,7 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     }
     return;
   }
-  if (keycode == SDLK_SCROLLLOCK) {
+  if (IsScalingToggle(keycode, modifiers)) {
     // Scroll Lock switches between even scaling and whole factors with wider bars; no game
     // reads it.
     if (key.repeat == 0) {
@@ -381,6 +382,7 @@ void SdlBackend::Present(Clock::time_point now) {
   const std::vector<ScreenRect> changed = frame_.Update(video, hue, blinkOn);
   const bool whole = redrawRequested_ || presenterStale_;
   presenterStale_ = !presenter_->Show(frame_, changed, whole, scaling_);
+  if (gFrameObserver) gFrameObserver(video, hue);
   shownHue_ = hue;
   const auto shownAt = Clock::now();
   // A running average, so that a wait can tell whether a frame still fits before its end.
@@ -496,6 +498,10 @@ std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle) {
 SdlPresentStats SdlBackendStats() {
   std::lock_guard lock(gStatsMutex);
   return gStats;
+}
+
+void SetFrameObserver(FrameObserver observer) {
+  gFrameObserver = std::move(observer);
 }
 
 void PostSyntheticKey(uint8_t code) {

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/video.h"
 
 namespace platform {
 
@@ -23,6 +25,11 @@ struct SdlPresentStats {
   std::vector<uint8_t> backgroundHuesShown;
 };
 SdlPresentStats SdlBackendStats();
+
+// Called with the screen state of every frame the window shows (colour number 0 showing
+// `backgroundHue` in graphics), for tools and tests that watch what a player saw.
+using FrameObserver = std::function<void(const VideoState& screen, int backgroundHue)>;
+void SetFrameObserver(FrameObserver observer);
 
 // Wakes a waiting ReadKey with `code` as if it had been typed; safe from any thread.
 void PostSyntheticKey(uint8_t code);

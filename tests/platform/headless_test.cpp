@@ -268,9 +268,11 @@ TEST_F(Headless, CapturesAFrameAtEachWaitThatFindsTheScreenChanged) {
   Delay(10);
   Delay(10);
   FillScreen(4);
-  KeyPressed();  // right after a change the program may be between two drawing steps
-  ASSERT_EQ(backend.CapturedFrames().size(), 1u);
+  // At polls no virtual time passes: the program may be between two drawing steps.
   KeyPressed();
+  KeyPressed();
+  ASSERT_EQ(backend.CapturedFrames().size(), 1u);
+  Delay(0);
   ASSERT_EQ(backend.CapturedFrames().size(), 2u);
   EXPECT_EQ(backend.CapturedFrames()[0].pixels[0], 1);
   EXPECT_EQ(backend.CapturedFrames()[1].pixels[0], 4);

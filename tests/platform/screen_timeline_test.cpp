@@ -27,11 +27,14 @@ TEST_F(ScreenTimelineTest, APollBetweenTwoDrawingStepsShowsNothing) {
   EXPECT_FALSE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(0)));
   Draw();  // ... and drawn again before the wait
   EXPECT_TRUE(ScreenMayBeShown(ShowPoint::kWait, milliseconds(0)));
-  // Polling an unchanged screen shows it.
-  EXPECT_TRUE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(1)));
-  Draw();
+  // Polling a screen that stays as it is shows it, once it has stood for a moment.
   EXPECT_FALSE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(1)));
-  EXPECT_TRUE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(1)));
+  EXPECT_TRUE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(4)));
+  Draw();
+  EXPECT_FALSE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(5)));
+  EXPECT_FALSE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(5)))
+      << "two polls without drawing between them: an extended key's 0 read and ignored";
+  EXPECT_TRUE(ScreenMayBeShown(ShowPoint::kPoll, milliseconds(9)));
 }
 
 TEST_F(ScreenTimelineTest, AProgramThatNeverWaitsIsShownWithinAFrame) {
