@@ -1,10 +1,12 @@
 #include "platform/sdl/sdl_speaker.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "platform/speaker/scheduled_speaker.h"
 
@@ -14,105 +16,142 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSampleRate = 48000;
-constexpr int kBufferSamples = 512;
+// 10 ms: SDL's file-writing driver paces itself in whole milliseconds per buffer, so with this
+// size it runs at the clock's speed and its recordings time tones as a real device does.
+constexpr int kBufferSamples = 480;
+// Long enough that a game's tones a few seconds apart do not open the device each time.
+constexpr std::chrono::seconds kCloseAfter{2};
+
+// ALSA and PulseAudio write several lines to standard error when there is no device, whatever
+// SDL is told; while the device is looked for they go nowhere.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// In English like the platform's other reports; one line, once, since the game goes on and the
+// terminal may be what the player looks at.
+void ReportNoSound(const std::string& reason) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  std::string line = reason.empty() ? "no audio device" : reason;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(stderr, "No sound: %s\n", line.c_str());
+  std::fflush(stderr);
+}
 
 }  // namespace
 
 // What the audio thread shares with the program; guarded by the SDL audio device lock.
 struct SdlSpeaker::Output {
-  // The sample at which a change made at `time` is played: one buffer after the buffer being
-  // played then, so changes keep their spacing in time instead of bunching at buffer edges.
-  int64_t SampleFor(Clock::time_point time) const {
-    const int64_t next = speaker.RenderedSamples();
-    if (!anchored) return next;
-    const double elapsed = std::chrono::duration<double>(time - anchorTime).count();
-    const auto planned =
-        anchorSample + kBufferSamples + static_cast<int64_t>(std::llround(elapsed * kSampleRate));
-    // A device that did not ask for sound lately (paused, stalled) starts the change soon.
-    return std::clamp<int64_t>(planned, next, next + kBufferSamples);
-  }
-
   static void Render(void* userData, Uint8* stream, int length) {
     auto* output = static_cast<Output*>(userData);
-    output->anchored = true;
-    output->anchorTime = Clock::now();
-    output->anchorSample = output->speaker.RenderedSamples();
     output->speaker.Render(reinterpret_cast<float*>(stream),
-                           static_cast<size_t>(length) / sizeof(float));
+                           static_cast<size_t>(length) / sizeof(float), Clock::now());
   }
 
   ScheduledSpeaker speaker{kSampleRate};
-  bool anchored = false;
-  Clock::time_point anchorTime{};
-  int64_t anchorSample = 0;
 };
 
-SdlSpeaker::SdlSpeaker() = default;
+SdlSpeaker::SdlSpeaker() : output_(std::make_unique<Output>()) {}
+
 SdlSpeaker::~SdlSpeaker() {
-  Close();
+  CloseDevice();
 }
 
 void SdlSpeaker::Open() {
-  if (tried_) return;
-  tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  // The device may call back as soon as it is open, so the output exists first. The format
-  // asked for is the one given (SDL converts when the hardware differs).
-  output_ = std::make_unique<Output>();
-  SDL_AudioSpec wanted{};
-  wanted.freq = kSampleRate;
-  wanted.format = AUDIO_F32SYS;
-  wanted.channels = 1;
-  wanted.samples = kBufferSamples;
-  wanted.callback = Output::Render;
-  wanted.userdata = output_.get();
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (device_ == 0) {
-    output_.reset();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  paused_ = true;
+  allowed_ = true;
 }
 
 void SdlSpeaker::Close() {
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  CloseDevice();
+  allowed_ = false;
+  failed_ = false;
+}
+
+bool SdlSpeaker::OpenDevice() {
+  if (device_ != 0) return true;
+  if (!allowed_ || failed_) return false;
+  std::string error;
+  {
+    QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      // The format asked for is the one given: SDL converts when the hardware differs.
+      SDL_AudioSpec wanted{};
+      wanted.freq = kSampleRate;
+      wanted.format = AUDIO_F32SYS;
+      wanted.channels = 1;
+      wanted.samples = kBufferSamples;
+      wanted.callback = Output::Render;
+      wanted.userdata = output_.get();
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+      if (device_ == 0) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
+    } else {
+      error = SDL_GetError();
+    }
   }
+  if (device_ == 0) {
+    failed_ = true;
+    ReportNoSound(error);
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlSpeaker::CloseDevice() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  // An initialised audio library keeps threads of its own that look for new devices.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device_ = 0;
-  output_.reset();
-  tried_ = false;
 }
 
 void SdlSpeaker::Sound(uint16_t hertz) {
-  if (device_ == 0) return;
-  const auto now = Clock::now();
+  if (hertz < ToneSynthesizer::kLowestAudibleHertz) return;  // changes nothing, opens nothing
+  if (!OpenDevice()) return;
   SDL_LockAudioDevice(device_);
-  output_->speaker.Sound(hertz, output_->SampleFor(now));
+  // Stamped under the lock: a buffer rendered after this time finds the change waiting.
+  output_->speaker.Sound(hertz, Clock::now());
   SDL_UnlockAudioDevice(device_);
-  if (hertz >= ToneSynthesizer::kLowestAudibleHertz && paused_) {
-    SDL_PauseAudioDevice(device_, 0);
-    paused_ = false;
-  }
 }
 
 void SdlSpeaker::NoSound() {
   if (device_ == 0) return;
-  const auto now = Clock::now();
   SDL_LockAudioDevice(device_);
-  output_->speaker.NoSound(output_->SampleFor(now));
+  output_->speaker.NoSound(Clock::now());
   SDL_UnlockAudioDevice(device_);
 }
 
 void SdlSpeaker::PauseWhenSilent() {
-  if (!Running()) return;
+  if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
-  const bool silent = output_->speaker.Silent();
+  const int64_t silent = output_->speaker.SilentSamples();
   SDL_UnlockAudioDevice(device_);
-  if (silent) {
-    SDL_PauseAudioDevice(device_, 1);
-    paused_ = true;
-  }
+  if (silent >= kCloseAfter.count() * kSampleRate) CloseDevice();
 }
 
 }  // namespace platform

@@ -1,8 +1,15 @@
-// The speaker as the sound device plays it: changes made between two buffers take effect at
-// the sample they were meant for, not at the next buffer boundary, so that a quick run of tones
-// (a sweep of short steps) keeps its rhythm.
+// The speaker as the sound device plays it. Every change carries the time it was made; the
+// device renders it at the sample that keeps its distance in time to the changes before it, so
+// a tone lasts as long as the program waited, however the device's buffers fall.
+//
+// The times are mapped to samples from an origin taken when the first change after a silence
+// is rendered: that change starts in the buffer being rendered, and all the following ones keep
+// their spacing relative to it. A device that was closed, paused or slow to start therefore
+// delays a tone a little but never shortens it. After a silence of kForgetAfter with nothing
+// waiting the origin is given up, and the next tone sets a fresh one.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,29 +20,56 @@ namespace platform {
 
 class ScheduledSpeaker {
  public:
+  using Time = std::chrono::steady_clock::time_point;
+  static constexpr std::chrono::milliseconds kForgetAfter{100};
+
   explicit ScheduledSpeaker(int sampleRate) : synthesizer_(sampleRate) {}
 
-  // Both take effect when `atSample` is rendered; a time already rendered means at once.
-  void Sound(uint16_t hertz, int64_t atSample) { changes_.push_back({atSample, hertz, true}); }
-  void NoSound(int64_t atSample) { changes_.push_back({atSample, 0, false}); }
+  // 18 Hz or less changes nothing and is not kept.
+  void Sound(uint16_t hertz, Time at);
+  void NoSound(Time at);
 
-  void Render(float* samples, size_t count);
+  // Renders the next `count` samples; `now` is when the device asks for them. Nothing made
+  // after `now` can be known yet, so no sample of this buffer stands for a later time.
+  void Render(float* samples, size_t count, Time now);
 
-  int64_t RenderedSamples() const { return rendered_; }
   // Nothing audible is left and nothing waits to be played.
   bool Silent() const { return changes_.empty() && synthesizer_.Silent(); }
+  // How long the output has been silent with nothing waiting, in samples.
+  int64_t SilentSamples() const { return silentSamples_; }
+  bool Anchored() const { return anchored_; }
   int SampleRate() const { return synthesizer_.SampleRate(); }
 
  private:
   struct Change {
-    int64_t atSample;
+    Time at;
     uint16_t hertz;
     bool sound;
   };
+  using Duration = std::chrono::steady_clock::duration;
+
+  static Duration Seconds(double seconds);
+  double SecondsOf(int64_t samples) const;
+  double Pace(size_t count, Time now);
+  void Anchor(size_t count, Time now, double ahead);
+  int64_t SampleFor(Time at) const;
 
   ToneSynthesizer synthesizer_;
   std::deque<Change> changes_;
   int64_t rendered_ = 0;
+  int64_t silentSamples_ = 0;
+  bool anchored_ = false;
+  Time originTime_{};
+  int64_t originSample_ = 0;
+  // How far ahead of the clock the device asks for samples: the most in the current and the
+  // previous window of kPaceWindow, measured from a reference set when the device started.
+  bool paced_ = false;
+  Time paceTime_{};
+  int64_t paceSample_ = 0;
+  Time lastCall_{};
+  Time windowStart_{};
+  double windowAhead_ = 0.0;
+  double earlierAhead_ = 0.0;
 };
 
 }  // namespace platform
