@@ -166,10 +166,15 @@ void StoreCell(Board& board, int x, int y, uint8_t color) {
 
 void RepaintCellLines(const Board& board) {
   const WellGeometry& well = *board.well;
+  // Setting the colour the previous line was drawn in again would change nothing.
+  int color = -1;
   for (int r = 1; r <= well.rows; ++r) {
     const int y = CellCentreY(well, r);
     for (int c = 1; c <= well.columns; ++c) {
-      platform::SetColor(board.cells[c][r]);
+      if (board.cells[c][r] != color) {
+        color = board.cells[c][r];
+        platform::SetColor(color);
+      }
       platform::Line(CellCentreX(c) - 6, y, CellCentreX(c) + 6, y);
     }
   }

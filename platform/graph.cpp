@@ -1,8 +1,10 @@
 #include "platform/graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/backend.h"
@@ -25,13 +27,32 @@ struct GraphicsState {
   int fillPattern = kSolidFill;
 };
 
+// The pixel rows drawn on since the screen was last all colour 0: a clear need not fill the rest.
+// The games clear a screen that is blank already several times between two games.
+struct DrawnRows {
+  int top = kScreenHeight;  // empty while top > bottom
+  int bottom = -1;
+};
+
+DrawnRows& Drawn() {
+  static DrawnRows rows;
+  return rows;
+}
+
+void NoteDrawn(int top, int bottom) {
+  DrawnRows& rows = Drawn();
+  rows.top = std::min(rows.top, top);
+  rows.bottom = std::max(rows.bottom, bottom);
+}
+
 GraphicsState& Graphics() {
   static GraphicsState state;
   return state;
 }
 
+// c mod 16, also for a negative c.
 uint8_t Shown(int color) {
-  return static_cast<uint8_t>(((color % 16) + 16) % 16);
+  return static_cast<uint8_t>(color & 15);
 }
 
 // Every operation but InitGraph and CloseGraph needs an open screen; the programs never check
@@ -49,14 +70,83 @@ void Changed() {
   ++Video().generation;
 }
 
+bool OnScreen(int64_t x, int64_t y) {
+  return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight;
+}
+
+uint8_t* PixelAt(int64_t x, int64_t y) {
+  return Video().pixels.data() + static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
+}
+
 void Plot(int64_t x, int64_t y, uint8_t shown) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  Video().pixels[static_cast<size_t>(y) * kScreenWidth + x] = shown;
+  if (!OnScreen(x, y)) return;
+  NoteDrawn(static_cast<int>(y), static_cast<int>(y));
+  *PixelAt(x, y) = shown;
+}
+
+// `count` pixels from `at` on, in one row. The games' spans are mostly a cell or a wall wide:
+// short ones go in a few overlapping words, which costs less than a call to memset or the string
+// instruction a compiler puts in for a short one.
+inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
+  const uint64_t word = uint64_t{shown} * 0x0101010101010101ull;
+  if (count >= 8) {
+    if (count > 64) {
+      std::memset(at, shown, count);
+      return;
+    }
+    for (size_t i = 8; i < count; i += 8) std::memcpy(at + i - 8, &word, 8);
+    std::memcpy(at + count - 8, &word, 8);
+  } else if (count >= 4) {
+    const auto half = static_cast<uint32_t>(word);
+    std::memcpy(at, &half, 4);
+    std::memcpy(at + count - 4, &half, 4);
+  } else if (count >= 2) {
+    const auto quarter = static_cast<uint16_t>(word);
+    std::memcpy(at, &quarter, 2);
+    std::memcpy(at + count - 2, &quarter, 2);
+  } else {
+    *at = shown;
+  }
+}
+
+// Pixels left..right of rows top..bottom, already clipped to the screen.
+void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
+  const auto count = static_cast<size_t>(right - left + 1);
+  uint8_t* at = PixelAt(left, top);
+  for (int y = top; y <= bottom; ++y, at += kScreenWidth) FillRow(at, count, shown);
 }
 
 void ClearPixels() {
-  Video().pixels.fill(0);
+  DrawnRows& rows = Drawn();
+  if (rows.top <= rows.bottom) {
+    std::memset(PixelAt(0, rows.top), 0,
+                static_cast<size_t>(rows.bottom - rows.top + 1) * kScreenWidth);
+  }
+  rows = DrawnRows{};
   Changed();
+}
+
+// For each byte of glyph bits, the 8 pixels it sets as bytes of 0xFF, leftmost pixel first.
+constexpr std::array<std::array<uint8_t, 8>, 256> MakeGlyphMasks() {
+  std::array<std::array<uint8_t, 8>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int column = 0; column < 8; ++column) {
+      masks[bits][column] = (bits & (0x80 >> column)) ? 0xFF : 0x00;
+    }
+  }
+  return masks;
+}
+constexpr auto kGlyphMasks = MakeGlyphMasks();
+
+// One glyph row of 8 pixels at `at`, wholly on the screen: only the pixels of set bits change.
+void PutGlyphRow(uint8_t* at, uint8_t bits, uint8_t shown) {
+  uint64_t mask = 0;
+  uint64_t pixels = 0;
+  std::memcpy(&mask, kGlyphMasks[bits].data(), 8);
+  std::memcpy(&pixels, at, 8);
+  const uint64_t colour = uint64_t{shown} * 0x0101010101010101ull;
+  pixels = (pixels & ~mask) | (colour & mask);
+  std::memcpy(at, &pixels, 8);
 }
 
 void RestoreDefaults() {
@@ -95,6 +185,7 @@ void ResetGraphicsState() {
   VideoState& video = Video();
   video.mode = ScreenMode::kText;
   video.pixels.fill(0);
+  Drawn() = DrawnRows{};
   video.backgroundHue = 0;
   detail::ResetScreenTimeline();
   ++video.generation;
@@ -179,9 +270,9 @@ void Bar(int x1, int y1, int x2, int y2) {
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, kScreenHeight - 1);
   const uint8_t shown = Shown(Graphics().fillColor);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x)
-      Video().pixels[static_cast<size_t>(y) * kScreenWidth + x] = shown;
+  if (left <= right && top <= bottom) {
+    NoteDrawn(top, bottom);
+    FillRect(left, right, top, bottom, shown);
   }
   Changed();
 }
@@ -189,6 +280,31 @@ void Bar(int x1, int y1, int x2, int y2) {
 void Line(int x1, int y1, int x2, int y2) {
   RequireOpenScreen();
   const uint8_t shown = Shown(Graphics().color);
+  // A row or a column is a span: the pixels Bresenham below would plot, clipped.
+  if (y1 == y2) {
+    if (y1 >= 0 && y1 < kScreenHeight) {
+      const int left = std::max(std::min(x1, x2), 0);
+      const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+      if (left <= right) {
+        NoteDrawn(y1, y1);
+        FillRow(PixelAt(left, y1), static_cast<size_t>(right - left + 1), shown);
+      }
+    }
+    Changed();
+    return;
+  }
+  if (x1 == x2) {
+    if (x1 >= 0 && x1 < kScreenWidth) {
+      const int top = std::max(std::min(y1, y2), 0);
+      const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+      if (top <= bottom) {
+        NoteDrawn(top, bottom);
+        FillRect(x1, x1, top, bottom, shown);
+      }
+    }
+    Changed();
+    return;
+  }
   // Bresenham over the whole line, clipped pixel by pixel, so a clipped line keeps exactly the
   // pixels it would have on a larger screen.
   const int64_t dx = std::abs(static_cast<int64_t>(x2) - x1);
@@ -198,8 +314,15 @@ void Line(int x1, int y1, int x2, int y2) {
   int64_t error = dx + dy;
   int64_t x = x1;
   int64_t y = y1;
+  // Between two ends on the screen every pixel is on it.
+  const bool onScreen = OnScreen(x1, y1) && OnScreen(x2, y2);
+  if (onScreen) NoteDrawn(std::min(y1, y2), std::max(y1, y2));
   while (true) {
-    Plot(static_cast<int>(x), static_cast<int>(y), shown);
+    if (onScreen) {
+      *PixelAt(x, y) = shown;
+    } else {
+      Plot(x, y, shown);
+    }
     if (x == x2 && y == y2) break;
     const int64_t doubled = 2 * error;
     if (doubled >= dy) {
@@ -241,6 +364,21 @@ void Circle(int x, int y, int radius) {
 void OutTextXY(int x, int y, std::string_view text) {
   RequireOpenScreen();
   const uint8_t shown = Shown(Graphics().color);
+  // Text wholly on the screen needs no clipping: each glyph row is set in one go.
+  const int64_t width = 8 * static_cast<int64_t>(text.size());
+  if (x >= 0 && y >= 0 && x + width <= kScreenWidth && y + 8 <= kScreenHeight) {
+    if (!text.empty()) NoteDrawn(y, y + 7);
+    uint8_t* at = PixelAt(x, y);
+    for (char character : text) {
+      const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(character));
+      for (int row = 0; row < 8; ++row) {
+        if (glyph[row] != 0) PutGlyphRow(at + row * kScreenWidth, glyph[row], shown);
+      }
+      at += 8;
+    }
+    Changed();
+    return;
+  }
   int64_t left = x;
   for (char character : text) {
     const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(character));
