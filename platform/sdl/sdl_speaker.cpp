@@ -104,7 +104,8 @@ bool SdlSpeaker::OpenDevice() {
       wanted.samples = kBufferSamples;
       wanted.callback = Output::Render;
       wanted.userdata = output_.get();
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+      // Buffers of the device's own size come one at a time, not in bursts.
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
       if (device_ == 0) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -118,6 +119,7 @@ bool SdlSpeaker::OpenDevice() {
     ReportNoSound(error);
     return false;
   }
+  output_->speaker.Restart();  // the audio thread is not running yet
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }

@@ -32,6 +32,8 @@ class ScheduledSpeaker {
   // Renders the next `count` samples; `now` is when the device asks for them. Nothing made
   // after `now` can be known yet, so no sample of this buffer stands for a later time.
   void Render(float* samples, size_t count, Time now);
+  // The device starts anew (opened again): how it asked for samples before says nothing now.
+  void Restart() { paced_ = false; }
 
   // Nothing audible is left and nothing waits to be played.
   bool Silent() const { return changes_.empty() && synthesizer_.Silent(); }

@@ -244,6 +244,18 @@ TEST(ScheduledSpeakerTest, AToneAfterSilenceStartsWithTheNextBuffer) {
   EXPECT_NE(buffer[1], 0.0f);
 }
 
+// A device closed and opened again a moment later has not fallen behind: the tone after the
+// reopening still starts with its first buffer.
+TEST(ScheduledSpeakerTest, ADeviceOpenedAgainStartsAfresh) {
+  ScheduledSpeaker speaker{kRate};
+  std::vector<float> buffer(480);
+  for (int i = 0; i < 100; ++i) speaker.Render(buffer.data(), buffer.size(), At(10.0 * i));
+  speaker.Restart();
+  speaker.Sound(2400, At(1040));  // a buffer's time before the device asks
+  speaker.Render(buffer.data(), buffer.size(), At(1050.5));
+  EXPECT_NE(buffer[1], 0.0f);
+}
+
 // Stops and low tones that change nothing keep nothing waiting, so the output counts as silent
 // and the device can be let go.
 TEST(ScheduledSpeakerTest, ChangesThatChangeNothingAreNotKept) {

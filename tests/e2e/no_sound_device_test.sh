@@ -1,0 +1,43 @@
+# Without a sound device the program plays on in silence, and standard error holds at most one
+# line saying so, whatever the audio libraries would write: once through ALSA with a card that
+# is not there, once with SDL's own choice of driver (only where the machine has no sound card,
+# so that the test stays silent elsewhere).
+#   no_sound_device_test.sh PATH/TO/speaker_probe
+PROBE=$1
+source "$(dirname "$0")/xvfb_session.sh"
+start_xvfb
+
+# Runs the probe, plays part b twice (a device found later would be tried again) and quits.
+run_silently() {
+  "$PROBE" >"$WORK/demo.out" 2>"$WORK/demo.err" &
+  DEMO_PID=$!
+  wait_for_lines 1
+  WINDOW=$(timeout 10 xdotool search --sync --name '^speaker_probe$' | head -n1) ||
+    fail "no window titled speaker_probe"
+  xdotool windowfocus --sync "$WINDOW"
+  for round in 1 2; do
+    xdotool key b
+    for _ in $(seq 200); do
+      if [[ $(grep -c '^played$' "$WORK/demo.out" || true) -ge $round ]]; then break; fi
+      sleep 0.05
+    done
+  done
+  xdotool key q
+  wait "$DEMO_PID" || fail "exit code $? after q"
+  DEMO_PID=""
+  [[ $(grep -c '^played$' "$WORK/demo.out") -eq 2 ]] || fail "the tones were not played"
+  local lines
+  lines=$(wc -l <"$WORK/demo.err")
+  echo "$1: $lines line(s) on standard error: $(cat "$WORK/demo.err")"
+  [[ $lines -le 1 ]] || fail "$1: $lines lines on standard error"
+  if [[ $lines -eq 1 ]]; then
+    grep -q '^No sound: ' "$WORK/demo.err" || fail "$1: not the one line about the sound"
+  fi
+}
+
+SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 run_silently "ALSA without that card"
+[[ $(wc -l <"$WORK/demo.err") -eq 1 ]] || fail "nothing said about the missing sound"
+if [[ ! -e /dev/snd ]]; then
+  (unset SDL_AUDIODRIVER AUDIODEV; run_silently "the default driver")
+fi
+echo "no sound device test passed"
