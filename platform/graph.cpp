@@ -14,6 +14,21 @@
 #include "platform/video.h"
 
 namespace platform {
+
+namespace detail {
+
+constinit const uint8_t* openScreenPixels = nullptr;
+
+void GraphicsNotInitialized() {
+  constexpr const char* kMessage = "Graphics error: graphics not initialized (use InitGraph)";
+  std::fprintf(stderr, "%s\n", kMessage);
+  std::fflush(stderr);
+  detail::WriteTextLineQuietly(kMessage);
+  Halt(1);
+}
+
+}  // namespace detail
+
 namespace {
 
 constexpr int kVgaDriver = 9;
@@ -27,22 +42,28 @@ struct GraphicsState {
   int fillPattern = kSolidFill;
 };
 
-// The pixel rows drawn on since the screen was last all colour 0: a clear need not fill the rest.
-// The games clear a screen that is blank already several times between two games.
-struct DrawnRows {
-  int top = kScreenHeight;  // empty while top > bottom
+// The box around every pixel drawn since the screen was last all colour 0: a clear need not
+// fill the rest. The games clear a screen that is blank already several times between two
+// games, and draw little of the rest on the left and the right.
+struct DrawnBox {
+  int left = kScreenWidth;  // empty while left > right
+  int right = -1;
+  int top = kScreenHeight;
   int bottom = -1;
 };
 
-DrawnRows& Drawn() {
-  static DrawnRows rows;
-  return rows;
+DrawnBox& Drawn() {
+  static DrawnBox box;
+  return box;
 }
 
-void NoteDrawn(int top, int bottom) {
-  DrawnRows& rows = Drawn();
-  rows.top = std::min(rows.top, top);
-  rows.bottom = std::max(rows.bottom, bottom);
+// Mostly inside the box already: only compared then, not stored.
+[[gnu::always_inline]] inline void NoteDrawn(int left, int right, int top, int bottom) {
+  DrawnBox& box = Drawn();
+  if (left < box.left) box.left = left;
+  if (right > box.right) box.right = right;
+  if (top < box.top) box.top = top;
+  if (bottom > box.bottom) box.bottom = bottom;
 }
 
 GraphicsState& Graphics() {
@@ -59,11 +80,13 @@ uint8_t Shown(int color) {
 // InitGraph's outcome, so this is where a missing display ends them.
 void RequireOpenScreen() {
   if (Graphics().open) return;
-  constexpr const char* kMessage = "Graphics error: graphics not initialized (use InitGraph)";
-  std::fprintf(stderr, "%s\n", kMessage);
-  std::fflush(stderr);
-  detail::WriteTextLineQuietly(kMessage);
-  Halt(1);
+  detail::GraphicsNotInitialized();
+}
+
+// GetPixel, inline in graph.h, reads the screen through this while it is open.
+void SetOpen(bool open) {
+  Graphics().open = open;
+  detail::openScreenPixels = open ? Video().pixels.data() : nullptr;
 }
 
 void Changed() {
@@ -80,7 +103,7 @@ uint8_t* PixelAt(int64_t x, int64_t y) {
 
 void Plot(int64_t x, int64_t y, uint8_t shown) {
   if (!OnScreen(x, y)) return;
-  NoteDrawn(static_cast<int>(y), static_cast<int>(y));
+  NoteDrawn(static_cast<int>(x), static_cast<int>(x), static_cast<int>(y), static_cast<int>(y));
   *PixelAt(x, y) = shown;
 }
 
@@ -109,20 +132,42 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
   }
 }
 
-// Pixels left..right of rows top..bottom, already clipped to the screen.
+// Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
+// once, not in every row, for the walls' long narrow bars.
 void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
   const auto count = static_cast<size_t>(right - left + 1);
   uint8_t* at = PixelAt(left, top);
-  for (int y = top; y <= bottom; ++y, at += kScreenWidth) FillRow(at, count, shown);
+  uint8_t* const end = PixelAt(left, bottom) + kScreenWidth;
+  const uint64_t word = uint64_t{shown} * 0x0101010101010101ull;
+  if (count > 16) {
+    for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
+  } else if (count >= 8) {
+    for (; at != end; at += kScreenWidth) {
+      std::memcpy(at, &word, 8);
+      std::memcpy(at + count - 8, &word, 8);
+    }
+  } else if (count >= 4) {
+    const auto half = static_cast<uint32_t>(word);
+    for (; at != end; at += kScreenWidth) {
+      std::memcpy(at, &half, 4);
+      std::memcpy(at + count - 4, &half, 4);
+    }
+  } else {
+    for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
+  }
 }
 
 void ClearPixels() {
-  DrawnRows& rows = Drawn();
-  if (rows.top <= rows.bottom) {
-    std::memset(PixelAt(0, rows.top), 0,
-                static_cast<size_t>(rows.bottom - rows.top + 1) * kScreenWidth);
+  const DrawnBox& box = Drawn();
+  if (box.left == 0 && box.right == kScreenWidth - 1) {
+    std::memset(PixelAt(0, box.top), 0,
+                static_cast<size_t>(box.bottom - box.top + 1) * kScreenWidth);
+  } else if (box.left <= box.right) {
+    for (int y = box.top; y <= box.bottom; ++y) {
+      std::memset(PixelAt(box.left, y), 0, static_cast<size_t>(box.right - box.left + 1));
+    }
   }
-  rows = DrawnRows{};
+  Drawn() = DrawnBox{};
   Changed();
 }
 
@@ -182,10 +227,11 @@ namespace detail {
 
 void ResetGraphicsState() {
   Graphics() = GraphicsState{};
+  SetOpen(false);
   VideoState& video = Video();
   video.mode = ScreenMode::kText;
   video.pixels.fill(0);
-  Drawn() = DrawnRows{};
+  Drawn() = DrawnBox{};
   video.backgroundHue = 0;
   detail::ResetScreenTimeline();
   ++video.generation;
@@ -195,10 +241,10 @@ void ResetGraphicsState() {
 
 void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
   if (!Graphics().open && !CurrentBackend().OpenDisplay()) {
-    Graphics().open = false;
+    SetOpen(false);
     return;
   }
-  Graphics().open = true;
+  SetOpen(true);
   detail::SetStdoutEcho(false);  // text goes to the terminal only while no screen is open
   driver = kVgaDriver;
   mode = kVgaHighMode;
@@ -207,7 +253,7 @@ void InitGraph(int& driver, int& mode, std::string_view /*driverPath*/) {
 
 void CloseGraph() {
   if (Graphics().open) CurrentBackend().CloseDisplay();
-  Graphics().open = false;
+  SetOpen(false);
   ShowBlankTextScreen();
   detail::SetStdoutEcho(true);
 }
@@ -271,34 +317,24 @@ void Bar(int x1, int y1, int x2, int y2) {
   const int bottom = std::min(y2, kScreenHeight - 1);
   const uint8_t shown = Shown(Graphics().fillColor);
   if (left <= right && top <= bottom) {
-    NoteDrawn(top, bottom);
+    NoteDrawn(left, right, top, bottom);
     FillRect(left, right, top, bottom, shown);
   }
   Changed();
 }
 
-void Line(int x1, int y1, int x2, int y2) {
-  RequireOpenScreen();
-  const uint8_t shown = Shown(Graphics().color);
-  // A row or a column is a span: the pixels Bresenham below would plot, clipped.
-  if (y1 == y2) {
-    if (y1 >= 0 && y1 < kScreenHeight) {
-      const int left = std::max(std::min(x1, x2), 0);
-      const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
-      if (left <= right) {
-        NoteDrawn(y1, y1);
-        FillRow(PixelAt(left, y1), static_cast<size_t>(right - left + 1), shown);
-      }
-    }
-    Changed();
-    return;
-  }
+namespace {
+
+// Every line but a row (a row, such as the cell lines the falling games draw most, is drawn by
+// Line itself, in as few instructions as can be): a column is a span, any other line the pixels
+// of Bresenham's algorithm.
+[[gnu::noinline]] void LineAcrossRows(int x1, int y1, int x2, int y2, uint8_t shown) {
   if (x1 == x2) {
     if (x1 >= 0 && x1 < kScreenWidth) {
       const int top = std::max(std::min(y1, y2), 0);
       const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
       if (top <= bottom) {
-        NoteDrawn(top, bottom);
+        NoteDrawn(x1, x1, top, bottom);
         FillRect(x1, x1, top, bottom, shown);
       }
     }
@@ -316,7 +352,7 @@ void Line(int x1, int y1, int x2, int y2) {
   int64_t y = y1;
   // Between two ends on the screen every pixel is on it.
   const bool onScreen = OnScreen(x1, y1) && OnScreen(x2, y2);
-  if (onScreen) NoteDrawn(std::min(y1, y2), std::max(y1, y2));
+  if (onScreen) NoteDrawn(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2));
   while (true) {
     if (onScreen) {
       *PixelAt(x, y) = shown;
@@ -335,6 +371,27 @@ void Line(int x1, int y1, int x2, int y2) {
     }
   }
   Changed();
+}
+
+}  // namespace
+
+void Line(int x1, int y1, int x2, int y2) {
+  RequireOpenScreen();
+  const uint8_t shown = Shown(Graphics().color);
+  // A row is a span: the pixels Bresenham would plot, clipped.
+  if (y1 == y2) {
+    if (y1 >= 0 && y1 < kScreenHeight) {
+      const int left = std::max(std::min(x1, x2), 0);
+      const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+      if (left <= right) {
+        NoteDrawn(left, right, y1, y1);
+        FillRow(PixelAt(left, y1), static_cast<size_t>(right - left + 1), shown);
+      }
+    }
+    Changed();
+    return;
+  }
+  LineAcrossRows(x1, y1, x2, y2, shown);
 }
 
 void Circle(int x, int y, int radius) {
@@ -367,7 +424,7 @@ void OutTextXY(int x, int y, std::string_view text) {
   // Text wholly on the screen needs no clipping: each glyph row is set in one go.
   const int64_t width = 8 * static_cast<int64_t>(text.size());
   if (x >= 0 && y >= 0 && x + width <= kScreenWidth && y + 8 <= kScreenHeight) {
-    if (!text.empty()) NoteDrawn(y, y + 7);
+    if (!text.empty()) NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7);
     uint8_t* at = PixelAt(x, y);
     for (char character : text) {
       const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(character));
@@ -390,12 +447,6 @@ void OutTextXY(int x, int y, std::string_view text) {
     left += 8;
   }
   Changed();
-}
-
-int GetPixel(int x, int y) {
-  RequireOpenScreen();
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
-  return Video().pixels[static_cast<size_t>(y) * kScreenWidth + x];
 }
 
 }  // namespace platform

@@ -33,6 +33,21 @@ void Line(int x1, int y1, int x2, int y2);
 void Circle(int x, int y, int radius);
 // `text` is in code page 437; only the glyph pixels are set (8 x 8 cells, (x, y) top-left).
 void OutTextXY(int x, int y, std::string_view text);
-int GetPixel(int x, int y);  // 0..15; 0 outside the screen
+inline int GetPixel(int x, int y);  // 0..15; 0 outside the screen
+
+namespace detail {
+// The screen's pixels while it is open, null while it is not: GetPixel reads them without a
+// call, since the falling games read several pixels for every step they try.
+extern const uint8_t* openScreenPixels;
+// Reports that no screen is open and ends the program, as every graphics operation does then.
+[[noreturn]] void GraphicsNotInitialized();
+}  // namespace detail
+
+inline int GetPixel(int x, int y) {
+  const uint8_t* pixels = detail::openScreenPixels;
+  if (pixels == nullptr) detail::GraphicsNotInitialized();
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
+  return pixels[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)];
+}
 
 }  // namespace platform

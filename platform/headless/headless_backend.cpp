@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ constexpr uint64_t kIdleLimitMilliseconds = 60ull * 60 * 1000;
 // The events log goes to its file in blocks of about this size: a write per line would cost more
 // than the program's whole work.
 constexpr size_t kLogBlockBytes = 64 * 1024;
+// 20 digits of time, the longest name (NoSound), 10 digits of argument, blanks and line end.
+constexpr size_t kLongestLogLine = 64;
 
 struct ForcedValue {
   uint32_t value;
@@ -53,7 +56,13 @@ struct HeadlessBackend::State {
   int idlePolls = 0;
   bool displayOpen = false;
   FILE* log = nullptr;
-  std::string logBlock;  // lines not yet written to the log file
+  // Lines not yet written to the log file: logUsed bytes of a block with room for one more
+  // line past kLogBlockBytes.
+  std::unique_ptr<char[]> logBlock;
+  size_t logUsed = 0;
+  char nowText[24] = {};  // nowTextTime in decimal, nowTextLength digits
+  size_t nowTextLength = 0;
+  uint64_t nowTextTime = 0;
   bool keepEvents = true;
   std::vector<std::string> events;
   bool capturing = false;
@@ -118,16 +127,16 @@ struct HeadlessBackend::State {
     }
     // Without a file the log is kept here, or it would be lost.
     keepEvents = log == nullptr || options.keepEvents;
-    if (log != nullptr) logBlock.reserve(kLogBlockBytes + 64);
+    if (log != nullptr) logBlock = std::make_unique<char[]>(kLogBlockBytes + kLongestLogLine);
   }
 
   // Writes out the lines gathered so far. A log that cannot be written is reported once and
   // closed; false then.
   bool FlushLog() {
     if (log == nullptr) return true;
-    const bool written = std::fwrite(logBlock.data(), 1, logBlock.size(), log) == logBlock.size() &&
-                         std::fflush(log) == 0;
-    logBlock.clear();
+    const bool written =
+        std::fwrite(logBlock.get(), 1, logUsed, log) == logUsed && std::fflush(log) == 0;
+    logUsed = 0;
     if (written) return true;
     std::fprintf(stderr, "cannot write the events log %s: %s\n", options.eventsLogPath.c_str(),
                  std::strerror(errno));
@@ -136,23 +145,32 @@ struct HeadlessBackend::State {
     return false;
   }
 
-  // "<now> <name>" or "<now> <name> <argument>".
+  // "<now> <name>" or "<now> <name> <argument>". The games log a tone and a wait for nearly
+  // every step, so the line is made right where it goes.
   void Log(std::string_view name, std::optional<uint32_t> argument = std::nullopt) {
-    char line[64];
-    char* const end = line + sizeof line;
-    char* at = std::to_chars(line, end, now).ptr;
+    char scratch[kLongestLogLine];
+    char* const line = log != nullptr ? logBlock.get() + logUsed : scratch;
+    char* const end = line + kLongestLogLine;
+    // Most calls come in pairs at one time, a tone and its wait.
+    if (now != nowTextTime || nowTextLength == 0) {
+      nowTextLength =
+          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
+      nowTextTime = now;
+    }
+    std::memcpy(line, nowText, sizeof nowText);
+    char* at = line + nowTextLength;
     *at++ = ' ';
-    at = std::copy(name.begin(), name.end(), at);
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
     if (argument) {
       *at++ = ' ';
       at = std::to_chars(at, end, *argument).ptr;
     }
-    const std::string_view text(line, static_cast<size_t>(at - line));
-    if (keepEvents) events.emplace_back(text);
+    if (keepEvents) events.emplace_back(line, static_cast<size_t>(at - line));
     if (log == nullptr) return;
-    logBlock.append(text);
-    logBlock.push_back('\n');
-    if (logBlock.size() >= kLogBlockBytes && !FlushLog()) Halt(2);
+    *at++ = '\n';
+    logUsed = static_cast<size_t>(at - logBlock.get());
+    if (logUsed >= kLogBlockBytes && !FlushLog()) Halt(2);
   }
 
   void WriteScreen(const std::string& name) {
@@ -175,12 +193,11 @@ struct HeadlessBackend::State {
   // A frame as a display shows it; each hue of a run of background changes gets its own.
   void CaptureFrame(ShowPoint point) {
     if (!ScreenMayBeShown(point, std::chrono::milliseconds(now))) return;
-    const bool huesWaiting = BackgroundHuesWaiting();
     if (!capturing) {
       while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
       return;
     }
-    if (!huesWaiting && Video().generation == capturedGeneration) return;
+    if (!BackgroundHuesWaiting() && Video().generation == capturedGeneration) return;
     capturedGeneration = Video().generation;
     do {
       frames.push_back(Video());
