@@ -119,7 +119,9 @@ bool SdlSpeaker::OpenDevice() {
     ReportNoSound(error);
     return false;
   }
-  output_->speaker.Restart();  // the audio thread is not running yet
+  SDL_LockAudioDevice(device_);
+  output_->speaker.Restart();
+  SDL_UnlockAudioDevice(device_);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
