@@ -8,9 +8,7 @@
 namespace platform {
 
 // From now on a broken connection to the X display, found by the thread that made `window`,
-// ends the program with Halt(0); and an event that wakes SDL's event wait from another thread
-// may find the window already gone without ending the program. Windows of other video
-// drivers are left alone.
+// ends the program with Halt(0). Windows of other video drivers are left alone.
 void EndWhenDisplayLost(SDL_Window* window);
 
 // Whether the display has been lost. Nothing of SDL's video may be used any more then: closing
