@@ -164,18 +164,29 @@ void StoreCell(Board& board, int x, int y, uint8_t color) {
   board.cells[column][row] = color;
 }
 
+// The middle line of every cell in its colour; the pixel between two cells' lines keeps what it
+// shows. A run of cells of one colour whose pixels between them show that colour already is
+// drawn as one line: the same pixels as a line per cell, and most of a well is such runs of
+// empty cells. Setting the colour the previous line was drawn in again would change nothing.
 void RepaintCellLines(const Board& board) {
   const WellGeometry& well = *board.well;
-  // Setting the colour the previous line was drawn in again would change nothing.
   int color = -1;
   for (int r = 1; r <= well.rows; ++r) {
     const int y = CellCentreY(well, r);
-    for (int c = 1; c <= well.columns; ++c) {
-      if (board.cells[c][r] != color) {
-        color = board.cells[c][r];
+    int c = 1;
+    while (c <= well.columns) {
+      const int runColor = board.cells[c][r];
+      int last = c;
+      while (last < well.columns && board.cells[last + 1][r] == runColor &&
+             platform::GetPixel(CellCentreX(last) + 7, y) == (runColor & 15)) {
+        ++last;
+      }
+      if (runColor != color) {
+        color = runColor;
         platform::SetColor(color);
       }
-      platform::Line(CellCentreX(c) - 6, y, CellCentreX(c) + 6, y);
+      platform::Line(CellCentreX(c) - 6, y, CellCentreX(last) + 6, y);
+      c = last + 1;
     }
   }
 }

@@ -376,6 +376,15 @@ namespace {
 }  // namespace
 
 void Line(int x1, int y1, int x2, int y2) {
+  // The falling games' cell lines, drawn by the hundred for every piece: a row from left to
+  // right on the screen, with nothing to clip.
+  if (y1 == y2 && x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y1 < kScreenHeight &&
+      Graphics().open) {
+    NoteDrawn(x1, x2, y1, y1);
+    FillRow(PixelAt(x1, y1), static_cast<size_t>(x2 - x1 + 1), Shown(Graphics().color));
+    Changed();
+    return;
+  }
   RequireOpenScreen();
   const uint8_t shown = Shown(Graphics().color);
   // A row is a span: the pixels Bresenham would plot, clipped.

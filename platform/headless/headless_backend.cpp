@@ -147,7 +147,9 @@ struct HeadlessBackend::State {
 
   // "<now> <name>" or "<now> <name> <argument>". The games log a tone and a wait for nearly
   // every step, so the line is made right where it goes.
-  void Log(std::string_view name, std::optional<uint32_t> argument = std::nullopt) {
+  template <size_t kNameSize>
+  void Log(const char (&name)[kNameSize], std::optional<uint32_t> argument = std::nullopt) {
+    constexpr size_t kNameLength = kNameSize - 1;  // without its terminating zero
     char scratch[kLongestLogLine];
     char* const line = log != nullptr ? logBlock.get() + logUsed : scratch;
     char* const end = line + kLongestLogLine;
@@ -160,8 +162,8 @@ struct HeadlessBackend::State {
     std::memcpy(line, nowText, sizeof nowText);
     char* at = line + nowTextLength;
     *at++ = ' ';
-    std::memcpy(at, name.data(), name.size());
-    at += name.size();
+    std::memcpy(at, name, kNameLength);
+    at += kNameLength;
     if (argument) {
       *at++ = ' ';
       at = std::to_chars(at, end, *argument).ptr;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,8 +139,9 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
+// The blank-separated words of `text` into `words`, which keeps its storage from line to line.
+void Words(std::string_view text, std::vector<std::string_view>& words) {
+  words.clear();
   size_t at = 0;
   while (at < text.size()) {
     while (at < text.size() && IsBlank(text[at])) ++at;
@@ -147,7 +149,6 @@ std::vector<std::string_view> Words(std::string_view text) {
     while (at < text.size() && !IsBlank(text[at])) ++at;
     if (at > start) words.push_back(text.substr(start, at - start));
   }
-  return words;
 }
 
 template <typename Number>
@@ -250,10 +251,12 @@ class Parser {
   }
 
   void Parse(std::string_view line) {
-    const std::vector<std::string_view> words = Words(line);
+    // Kept from line to line: a script of a million lines makes no million allocations.
+    static thread_local std::vector<std::string_view> words;
+    Words(line, words);
     if (words.empty() || words.front().front() == '#') return;
     const std::string_view command = words.front();
-    const std::vector<std::string_view> arguments(words.begin() + 1, words.end());
+    const std::span<const std::string_view> arguments(words.begin() + 1, words.end());
     if (command == "key") {
       if (arguments.empty()) return Fail("key needs at least one key");
       for (std::string_view word : arguments) {
