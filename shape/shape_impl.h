@@ -3,6 +3,7 @@
 
 #include "platform/graph.h"
 #include "platform/heap.h"
+#include "platform/video.h"
 #include "shape/shape.h"
 
 namespace shape {
@@ -136,14 +137,27 @@ void FillCells(const S& s) {
 // The screen is the playing field: a cell may stand where its centre and the top two pixel rows
 // of the square beneath it (with 14-pixel cells) show `color`. The four sample points are fixed
 // offsets whatever the cell size; each cell stops reading at its first mismatch.
+//
+// A falling piece tries this at every step: where all four points lie on the screen (as they do
+// inside a well), the three after the centre, which GetPixel has read, are read from the screen
+// without a bounds check each.
 template <typename S>
 bool CellsFree(const S& s, int color) {
+  constexpr int kWidth = platform::kScreenWidth;
   bool free = true;
   for (const Point& cell : s.cells) {
     const int x = cell.x;
     const int y = cell.y;
-    if (platform::GetPixel(x, y) != color || platform::GetPixel(x - 6, y + 9) != color ||
-        platform::GetPixel(x + 6, y + 9) != color || platform::GetPixel(x, y + 8) != color) {
+    if (platform::GetPixel(x, y) != color) {
+      free = false;
+    } else if (x >= 6 && x + 6 < kWidth && y >= 0 && y + 9 < platform::kScreenHeight) {
+      const uint8_t* centre = platform::Video().pixels.data() + y * kWidth + x;
+      if (centre[9 * kWidth - 6] != color || centre[9 * kWidth + 6] != color ||
+          centre[8 * kWidth] != color) {
+        free = false;
+      }
+    } else if (platform::GetPixel(x - 6, y + 9) != color ||
+               platform::GetPixel(x + 6, y + 9) != color || platform::GetPixel(x, y + 8) != color) {
       free = false;
     }
   }

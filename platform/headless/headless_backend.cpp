@@ -63,6 +63,33 @@ struct HeadlessBackend::State {
   char nowText[24] = {};  // nowTextTime in decimal, nowTextLength digits
   size_t nowTextLength = 0;
   uint64_t nowTextTime = 0;
+
+  // The clock moves on by a step's wait at a time: the step is added to the digits there are,
+  // which touches the last two or three of them, rather than all of them written anew.
+  void UpdateNowText() {
+    constexpr uint64_t kLargestStep = 99'999;
+    if (nowTextLength == 0 || now < nowTextTime || now - nowTextTime > kLargestStep) {
+      nowTextLength =
+          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
+      nowTextTime = now;
+      return;
+    }
+    uint64_t step = now - nowTextTime;
+    nowTextTime = now;
+    unsigned carry = 0;
+    for (size_t i = nowTextLength; i-- > 0 && (step != 0 || carry != 0);) {
+      const unsigned digit =
+          static_cast<unsigned>(nowText[i] - '0') + static_cast<unsigned>(step % 10) + carry;
+      step /= 10;
+      carry = digit / 10;
+      nowText[i] = static_cast<char>('0' + digit % 10);
+    }
+    if (step != 0 || carry != 0) {
+      // More digits than before: rare enough to write them all.
+      nowTextLength =
+          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
+    }
+  }
   bool keepEvents = true;
   std::vector<std::string> events;
   bool capturing = false;
@@ -154,11 +181,7 @@ struct HeadlessBackend::State {
     char* const line = log != nullptr ? logBlock.get() + logUsed : scratch;
     char* const end = line + kLongestLogLine;
     // Most calls come in pairs at one time, a tone and its wait.
-    if (now != nowTextTime || nowTextLength == 0) {
-      nowTextLength =
-          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
-      nowTextTime = now;
-    }
+    if (now != nowTextTime || nowTextLength == 0) UpdateNowText();
     std::memcpy(line, nowText, sizeof nowText);
     char* at = line + nowTextLength;
     *at++ = ' ';
