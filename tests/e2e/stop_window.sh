@@ -29,9 +29,10 @@ stop_xvfb() {
 # and has used less than a second of processor time since it had used TICKS_BEFORE.
 expect_end() {
   local what=$1 seconds=$2 expected=$3 before=$4
-  local ticks=$before i
+  local ticks=$before now i
   for ((i = 0; i < seconds * 20; i++)); do
-    ticks=$(cpu_ticks "$game_pid") || break
+    now=$(cpu_ticks "$game_pid") || break
+    ticks=$now
     sleep 0.05
   done
   local used=$((ticks - before))
@@ -43,6 +44,7 @@ expect_end() {
   game_pid=""
   [ "$status" -eq "$expected" ] || fail "$what: exit code $status, not $expected"
   [ "$used" -lt "$ticks_per_second" ] || fail "$what: $used ticks of processor time on the way out"
+  echo "$what: exit code $status after $((i * 50)) ms or less, $used ticks"
 }
 
 no_replacement_left() {
