@@ -4,6 +4,8 @@
 
 #include "falling/timing.h"
 #include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/video.h"
 
 namespace falling {
 
@@ -173,12 +175,19 @@ void RepaintCellLines(const Board& board) {
   int color = -1;
   for (int r = 1; r <= well.rows; ++r) {
     const int y = CellCentreY(well, r);
+    // The row as the screen shows it, read in place; a well lies inside the screen.
+    const auto shows = [y](int x) {
+      if (y < 0 || y >= platform::kScreenHeight || x < 0 || x >= platform::kScreenWidth) {
+        return platform::GetPixel(x, y);
+      }
+      return static_cast<int>(platform::Video().pixels[y * platform::kScreenWidth + x]);
+    };
     int c = 1;
     while (c <= well.columns) {
       const int runColor = board.cells[c][r];
       int last = c;
       while (last < well.columns && board.cells[last + 1][r] == runColor &&
-             platform::GetPixel(CellCentreX(last) + 7, y) == (runColor & 15)) {
+             shows(CellCentreX(last) + 7) == (runColor & 15)) {
         ++last;
       }
       if (runColor != color) {

@@ -6,10 +6,10 @@
 //   headless_bench --print-script NAME UNITS
 //
 // Runs: sixfall-plain and fivefall-plain (every piece moved a little and dropped, new games as
-// the old ones end), sixfall-rows and fivefall-rows (forced bars that fill the well column by
-// column, so rows clear all the time and the game never ends), quintolin-moves (cursor and
-// piece moves). Goals: 100,000 pieces per CPU-second in plain play, 30,000 in a game that
-// clears rows, memory flat however long a game runs.
+// the old ones end), sixfall-drop (every piece dropped at once), sixfall-rows and fivefall-rows
+// (forced bars that fill the well column by column, so rows clear all the time and the game never
+// ends), quintolin-moves (cursor and piece moves). Goals: 100,000 pieces per CPU-second in plain
+// play, 30,000 in a game that clears rows, memory flat however long a game runs.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +145,12 @@ ScriptSource PlainPlayer(const FallingGame& game) {
     const char* turn = sequence.Below(4) == 0 ? " d" : "";
     return "key" + std::string(turn) + Shifts(shift) + " Space m Enter\n";
   };
+}
+
+// Every piece dropped where it enters, which ends a game after a few pieces: mostly the screens
+// between games. The same keys as PlainPlayer's otherwise.
+ScriptSource DropPlayer(const FallingGame& /*game*/) {
+  return [] { return std::string("key Space m Enter\n"); };
 }
 
 // Into the game, then upright bars (Random value 0: piece 1) dropped in column 1, 2, ... in
@@ -306,6 +312,7 @@ Run FallingRun(std::string name, const FallingGame& game,
 std::vector<Run> Runs() {
   return {
       FallingRun("sixfall-plain", kSixfall, PlainPlayer, sixfall::RunSixfall),
+      FallingRun("sixfall-drop", kSixfall, DropPlayer, sixfall::RunSixfall),
       FallingRun("sixfall-rows", kSixfall, RowFiller, sixfall::RunSixfall),
       FallingRun("fivefall-plain", kFivefall, PlainPlayer, fivefall::RunFivefall),
       FallingRun("fivefall-rows", kFivefall, RowFiller, fivefall::RunFivefall),
@@ -438,6 +445,7 @@ int main(int argc, char** argv) {
       const uint64_t units = std::strtoull(value().c_str(), nullptr, 10);
       ScriptSource source;
       if (name == "sixfall-plain") source = PlainPlayer(kSixfall);
+      if (name == "sixfall-drop") source = DropPlayer(kSixfall);
       if (name == "sixfall-rows") source = RowFiller(kSixfall);
       if (name == "fivefall-plain") source = PlainPlayer(kFivefall);
       if (name == "fivefall-rows") source = RowFiller(kFivefall);

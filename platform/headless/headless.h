@@ -47,6 +47,9 @@ class ScriptReader {
 
   // The next item; nothing at the end of the script and from the first bad line on.
   std::optional<ScriptItem> Next();
+  // The same without taking it: null where Next gives nothing. Valid until Pop.
+  const ScriptItem* Peek();
+  void Pop();  // takes the item Peek shows
   // "line N: ..." once a bad or unreadable line was met, as in ScriptParse.
   const std::string& error() const { return error_; }
 

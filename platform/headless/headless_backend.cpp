@@ -45,9 +45,8 @@ struct PendingSnap {
 
 struct HeadlessBackend::State {
   HeadlessOptions options;
-  uint64_t now = 0;                    // virtual milliseconds since start
-  size_t cursor = 0;                   // next item of options.script
-  std::optional<ScriptItem> streamed;  // the reader's next item, once read
+  uint64_t now = 0;   // virtual milliseconds since start
+  size_t cursor = 0;  // next item of options.script
   bool scriptFailed = false;
   uint64_t lastKeyRead = 0;
   uint64_t nextKeyDue = 0;
@@ -74,15 +73,14 @@ struct HeadlessBackend::State {
       nowTextTime = now;
       return;
     }
-    uint64_t step = now - nowTextTime;
+    auto step = static_cast<uint32_t>(now - nowTextTime);
     nowTextTime = now;
-    unsigned carry = 0;
+    uint32_t carry = 0;
     for (size_t i = nowTextLength; i-- > 0 && (step != 0 || carry != 0);) {
-      const unsigned digit =
-          static_cast<unsigned>(nowText[i] - '0') + static_cast<unsigned>(step % 10) + carry;
+      const uint32_t digit = static_cast<uint32_t>(nowText[i] - '0') + step % 10 + carry;
       step /= 10;
-      carry = digit / 10;
-      nowText[i] = static_cast<char>('0' + digit % 10);
+      carry = digit >= 10 ? 1 : 0;
+      nowText[i] = static_cast<char>('0' + digit - 10 * carry);
     }
     if (step != 0 || carry != 0) {
       // More digits than before: rare enough to write them all.
@@ -99,22 +97,21 @@ struct HeadlessBackend::State {
   // The script's next item not yet taken, or null at its end.
   const ScriptItem* NextItem() {
     if (cursor < options.script.size()) return &options.script[cursor];
-    if (!streamed && options.scriptReader && !scriptFailed) {
-      streamed = options.scriptReader->Next();
-      if (!streamed && !options.scriptReader->error().empty()) {
-        scriptFailed = true;
-        std::fprintf(stderr, "script %s\n", options.scriptReader->error().c_str());
-        Halt(2);
-      }
+    if (!options.scriptReader || scriptFailed) return nullptr;
+    const ScriptItem* item = options.scriptReader->Peek();
+    if (item == nullptr && !options.scriptReader->error().empty()) {
+      scriptFailed = true;
+      std::fprintf(stderr, "script %s\n", options.scriptReader->error().c_str());
+      Halt(2);
     }
-    return streamed ? &*streamed : nullptr;
+    return item;
   }
 
   void TakeItem() {
     if (cursor < options.script.size()) {
       ++cursor;
-    } else {
-      streamed.reset();
+    } else if (options.scriptReader) {
+      options.scriptReader->Pop();
     }
   }
 

@@ -1,5 +1,6 @@
 // The replay script language, parsed without side effects, from text in memory or line by line
 // from a file.
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -129,8 +130,18 @@ std::optional<int> NamedKeyCode(std::string_view word) {
     capital = static_cast<char>(word[0] - 'a' + 'A');
     word = std::string_view(&capital, 1);
   }
-  for (const NamedKey& key : kNamedKeys) {
-    if (key.name == word && key.*column != kNone) return key.*column;
+  if (word.empty()) return std::nullopt;
+  // The names by their first letter: this runs for every key of a script, and a single letter
+  // such as "m" would otherwise be compared with every name.
+  static const auto kByFirstLetter = [] {
+    std::array<std::vector<const NamedKey*>, 256> index;
+    for (const NamedKey& key : kNamedKeys) {
+      index[static_cast<uint8_t>(key.name.front())].push_back(&key);
+    }
+    return index;
+  }();
+  for (const NamedKey* key : kByFirstLetter[static_cast<uint8_t>(word.front())]) {
+    if (key->name == word && key->*column != kNone) return key->*column;
   }
   return std::nullopt;
 }
@@ -370,7 +381,8 @@ ScriptReader::~ScriptReader() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-std::optional<ScriptItem> ScriptReader::Next() {
+const ScriptItem* ScriptReader::Peek() {
+  if (next_ < items_.size()) return &items_[next_];
   Parser parser;
   while (next_ == items_.size()) {
     items_.clear();
@@ -378,10 +390,19 @@ std::optional<ScriptItem> ScriptReader::Next() {
     std::string_view line;
     if (!error_.empty() || file_ == nullptr ||
         !ReadLine(file_, line_, capacity_, lineNumber_, line, error_)) {
-      return std::nullopt;
+      return nullptr;
     }
     error_ = parser.ParseLine(line, lineNumber_, items_);
   }
+  return &items_[next_];
+}
+
+void ScriptReader::Pop() {
+  if (next_ < items_.size()) ++next_;
+}
+
+std::optional<ScriptItem> ScriptReader::Next() {
+  if (Peek() == nullptr) return std::nullopt;
   return std::move(items_[next_++]);
 }
 
