@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,105 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"snap", "line 1: snap needs"}, ErrorCase{"snap ../escape", "line 1: snap needs"},
         ErrorCase{"snap a b", "line 1: snap needs"},
         ErrorCase{"press a", "line 1: unknown command 'press'"}));
+
+// ScriptReader reads a file line by line as the items are wanted; it must give what ParseScript
+// gives for the whole text, line numbers and errors included.
+
+// The script as a file standing at its start; the reader closes it.
+std::FILE* ScriptFile(const std::string& text) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return nullptr;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+struct ReadScript {
+  std::vector<ScriptItem> items;
+  std::string error;
+};
+
+ReadScript ReadAll(const std::string& text) {
+  ReadScript read;
+  ScriptReader reader(ScriptFile(text));
+  while (const std::optional<ScriptItem> item = reader.Next()) read.items.push_back(*item);
+  read.error = reader.error();
+  // At the end, and after a bad line, it stays there.
+  EXPECT_FALSE(reader.Next().has_value());
+  EXPECT_EQ(reader.error(), read.error);
+  return read;
+}
+
+void ExpectSameItems(const std::vector<ScriptItem>& read, const std::vector<ScriptItem>& parsed,
+                     const std::string& script) {
+  ASSERT_EQ(read.size(), parsed.size()) << script;
+  for (size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(i) + " of: " + script);
+    EXPECT_EQ(read[i].kind, parsed[i].kind);
+    EXPECT_EQ(read[i].line, parsed[i].line);
+    EXPECT_EQ(read[i].code, parsed[i].code);
+    EXPECT_EQ(read[i].milliseconds, parsed[i].milliseconds);
+    EXPECT_EQ(read[i].values, parsed[i].values);
+    EXPECT_EQ(read[i].name, parsed[i].name);
+  }
+}
+
+class ScriptReaderAgrees : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScriptReaderAgrees, WithParseScript) {
+  const std::string& script = GetParam();
+  const ScriptParse parse = ParseScript(script);
+  const ReadScript read = ReadAll(script);
+  EXPECT_EQ(read.error, parse.error) << script;
+  std::FILE* file = ScriptFile(script);
+  EXPECT_EQ(FirstScriptError(file), parse.error) << script;
+  std::fclose(file);
+  if (parse.error.empty()) {
+    ExpectSameItems(read.items, parse.items, script);
+  } else {
+    // Up to the bad line the reader has given out the items of the lines before it.
+    const int badLine = std::stoi(parse.error.substr(5));
+    std::string before;
+    size_t at = 0;
+    for (int line = 1; line < badLine; ++line) {
+      const size_t end = script.find('\n', at);
+      before += script.substr(at, end - at + 1);
+      at = end + 1;
+    }
+    ExpectSameItems(read.items, ParseScript(before).items, script);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptReaderAgrees,
+    ::testing::Values("", "\n\n", "key x", "key x\n", "key a b\r\nkey Up\r\n",
+                      "# comment\n\n   \nkey Enter\nwait 600\nwait 5\nrandom 3 0 33\n"
+                      "snap task-screen_1\nkey F12 Ctrl+Left\ntype  zwei Wörter \nkey b",
+                      "key " + std::string(2000, 'x'),  // longer than any first buffer
+                      "key Foo", "key x\nrandom 1\n\nwait 5 6\nkey y\n",
+                      "key x\r\nkey y\r\nkey Entr\r\n", "type \xFF", "key x\nsnap ../up\n",
+                      "random 1\nrandom 2\nrandom x\nrandom 3\n"));
+
+TEST(ScriptReader, PeekShowsTheItemNextGives) {
+  ScriptReader reader(ScriptFile("key a\n\nwait 5\nkey b"));
+  const ScriptItem* first = reader.Peek();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->code, 'a');
+  EXPECT_EQ(reader.Peek(), first) << "looking again takes nothing";
+  reader.Pop();
+  const ScriptItem* wait = reader.Peek();
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(wait->kind, ScriptItem::Kind::kWait);
+  EXPECT_EQ(wait->line, 3);
+  reader.Pop();
+  const std::optional<ScriptItem> last = reader.Next();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->code, 'b');
+  EXPECT_EQ(reader.Peek(), nullptr);
+  reader.Pop();  // at the end, nothing to take
+  EXPECT_EQ(reader.Peek(), nullptr);
+  EXPECT_EQ(reader.error(), "");
+}
 
 }  // namespace
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -170,6 +172,53 @@ TEST_F(SixfallScenario, DirectoryGivenAsScriptIsAnError) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_FALSE(std::filesystem::exists(GamePath("final.png")));
+}
+
+// "-" takes the script from standard input. Through a pipe it can be read only once, yet replay
+// checks a script as a whole before the game starts and then reads it again as the game goes.
+class ScriptFromStandardInput : public scenario::CalibratedScenario {
+ protected:
+  // The script through a pipe into replay, with its output in `out`.
+  scenario::ReplayRun ReplayPiped(const std::string& script, const std::filesystem::path& out) {
+    const std::filesystem::path scriptPath = GamePath("piped-script.txt");
+    std::ofstream(scriptPath, std::ios::binary) << script;
+    const std::filesystem::path errors = GamePath("piped-stderr.txt");
+    const std::string command = "cat '" + scriptPath.string() + "' | '" + scenario::ReplayTool() +
+                                "' sixfall --dir '" + GamePath("").string() + "' --out '" +
+                                out.string() + "' - >/dev/null 2>'" + errors.string() + "'";
+    const int status = std::system(command.c_str());
+    scenario::ReplayRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.standardError = ReadText(errors);
+    return run;
+  }
+};
+
+TEST_F(ScriptFromStandardInput, PlaysAsTheSameScriptFromAFile) {
+  std::string script = scenario::kIntoGame;
+  for (int piece = 0; piece < 12; ++piece) script += "key Left Left d Space\nwait 700\n";
+  script += "snap game\n";
+  const scenario::ReplayRun fromFile = Replay(script);
+  ASSERT_EQ(fromFile.exitCode, 0) << fromFile.standardError;
+  // The same start: no score file yet.
+  std::filesystem::remove(GamePath(std::string(game().scoreFile)));
+  const std::filesystem::path out = GamePath("piped-out");
+  const scenario::ReplayRun piped = ReplayPiped(script, out);
+  ASSERT_EQ(piped.exitCode, 0) << piped.standardError;
+  const std::string log = ReadText(OutPath("events.log"));
+  EXPECT_GT(log.size(), 1000u) << "the pieces were dropped, with their tones";
+  EXPECT_EQ(ReadText(out / "events.log"), log);
+  EXPECT_EQ(ReadText(out / "game.png"), ReadText(OutPath("game.png")));
+  EXPECT_EQ(ReadText(out / "final.png"), ReadText(OutPath("final.png")));
+}
+
+TEST_F(ScriptFromStandardInput, ABadLineIsReportedBeforeTheGameStarts) {
+  const std::filesystem::path out = GamePath("piped-out");
+  const scenario::ReplayRun run = ReplayPiped("key x\nkey m\n\nkey x Entr\nkey x\n", out);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.standardError, "script line 4: unknown key 'Entr'\n");
+  EXPECT_FALSE(std::filesystem::exists(out / "events.log"));
+  EXPECT_FALSE(std::filesystem::exists(GamePath(std::string(game().scoreFile))));
 }
 
 }  // namespace
