@@ -104,8 +104,10 @@ bool SdlSpeaker::OpenDevice() {
       wanted.samples = kBufferSamples;
       wanted.callback = Output::Render;
       wanted.userdata = output_.get();
-      // Buffers of the device's own size come one at a time, not in bursts.
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+      // No change allowed, not even of the buffer size (which would spare the bursts of
+      // buffers SDL asks for when the device's own differ): SDL 2.26's dummy driver then
+      // asks for more samples than its buffer holds.
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
       if (device_ == 0) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

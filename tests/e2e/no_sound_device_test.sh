@@ -1,7 +1,8 @@
 # Without a sound device the program plays on in silence, and standard error holds at most one
 # line saying so, whatever the audio libraries would write: once through ALSA with a card that
 # is not there, once with SDL's own choice of driver (only where the machine has no sound card,
-# so that the test stays silent elsewhere).
+# so that the test stays silent elsewhere). SDL's dummy driver, which plays nowhere, is a device
+# like any other: it is opened, closed after the silence and opened again, and says nothing.
 #   no_sound_device_test.sh PATH/TO/speaker_probe
 PROBE=$1
 source "$(dirname "$0")/xvfb_session.sh"
@@ -35,6 +36,8 @@ run_silently() {
   fi
 }
 
+SDL_AUDIODRIVER=dummy run_silently "the dummy driver"
+[[ ! -s "$WORK/demo.err" ]] || fail "the dummy driver is a device, yet something was said"
 SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 run_silently "ALSA without that card"
 [[ $(wc -l <"$WORK/demo.err") -eq 1 ]] || fail "nothing said about the missing sound"
 if [[ ! -e /dev/snd ]]; then
