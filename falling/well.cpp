@@ -175,19 +175,22 @@ void RepaintCellLines(const Board& board) {
   int color = -1;
   for (int r = 1; r <= well.rows; ++r) {
     const int y = CellCentreY(well, r);
-    // The row as the screen shows it, read in place; a well lies inside the screen.
-    const auto shows = [y](int x) {
-      if (y < 0 || y >= platform::kScreenHeight || x < 0 || x >= platform::kScreenWidth) {
-        return platform::GetPixel(x, y);
-      }
-      return static_cast<int>(platform::Video().pixels[y * platform::kScreenWidth + x]);
+    // The pixel right of cell c's line, read in place where the row lies on the screen, as a
+    // well's rows do.
+    const uint8_t* between = nullptr;
+    if (y >= 0 && y < platform::kScreenHeight &&
+        CellCentreX(well.columns) + 7 < platform::kScreenWidth) {
+      between = platform::Video().pixels.data() + y * platform::kScreenWidth + CellCentreX(0) + 7;
+    }
+    const auto rightOf = [between, y](int c) {
+      return between != nullptr ? between[14 * c] : platform::GetPixel(CellCentreX(c) + 7, y);
     };
     int c = 1;
     while (c <= well.columns) {
       const int runColor = board.cells[c][r];
       int last = c;
       while (last < well.columns && board.cells[last + 1][r] == runColor &&
-             shows(CellCentreX(last) + 7) == (runColor & 15)) {
+             rightOf(last) == (runColor & 15)) {
         ++last;
       }
       if (runColor != color) {

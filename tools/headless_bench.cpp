@@ -81,16 +81,19 @@ class Sequence {
 // Gives the script a piece of text at a time, for ever.
 using ScriptSource = std::function<std::string()>;
 
+// The player's first piece of text, then the next `units` pieces over and over: making the text
+// costs more than reading it, and is no part of what is measured. A cycle is a whole number of
+// passes over the columns of both wells (15 and 14), so a row filler goes on filling rows.
 struct GeneratedFile {
-  ScriptSource source;
-  std::string pending;
+  std::string pending;  // the first piece, then the cycle
+  std::string cycle;
   size_t at = 0;
 };
 
 ssize_t ReadGenerated(void* cookie, char* buffer, size_t size) {
   auto& file = *static_cast<GeneratedFile*>(cookie);
-  while (file.at == file.pending.size()) {
-    file.pending = file.source();
+  if (file.at == file.pending.size()) {
+    file.pending = file.cycle;
     file.at = 0;
   }
   const size_t length = std::min(size, file.pending.size() - file.at);
@@ -105,11 +108,13 @@ int CloseGenerated(void* cookie) {
 }
 
 // A script file without end, read by the backend like any other.
-std::FILE* OpenGenerated(ScriptSource source) {
+std::FILE* OpenGenerated(ScriptSource source, int units = 15 * 14 * 10) {
+  auto* file = new GeneratedFile{source(), {}, 0};
+  for (int k = 0; k < units; ++k) file->cycle += source();
   cookie_io_functions_t functions{};
   functions.read = ReadGenerated;
   functions.close = CloseGenerated;
-  return fopencookie(new GeneratedFile{std::move(source), {}, 0}, "r", functions);
+  return fopencookie(file, "r", functions);
 }
 
 struct FallingGame {
@@ -319,7 +324,7 @@ std::vector<Run> Runs() {
       {"quintolin-moves",
        [](const fs::path& directory, Checkpoints checkpoints) {
          platform::InstallBackend(
-             std::make_unique<KeyCounter>(Options(OpenGenerated(QuintolinPlayer()), directory),
+             std::make_unique<KeyCounter>(Options(OpenGenerated(QuintolinPlayer(), 10), directory),
                                           Meter("quintolin-moves", "keys", checkpoints)));
          quintolin::RunQuintolin();
        }},

@@ -45,8 +45,9 @@ struct PendingSnap {
 
 struct HeadlessBackend::State {
   HeadlessOptions options;
-  uint64_t now = 0;   // virtual milliseconds since start
-  size_t cursor = 0;  // next item of options.script
+  uint64_t now = 0;                  // virtual milliseconds since start
+  size_t cursor = 0;                 // next item of options.script
+  const ScriptItem* next = nullptr;  // NextItem's, until it is taken; null: not looked up yet
   bool scriptFailed = false;
   uint64_t lastKeyRead = 0;
   uint64_t nextKeyDue = 0;
@@ -94,8 +95,14 @@ struct HeadlessBackend::State {
   uint64_t capturedGeneration = 0;
   std::vector<VideoState> frames;
 
-  // The script's next item not yet taken, or null at its end.
+  // The script's next item not yet taken, or null at its end. The program asks at every call,
+  // so it is looked up once per item.
   const ScriptItem* NextItem() {
+    if (next == nullptr) next = LookUpNextItem();
+    return next;
+  }
+
+  const ScriptItem* LookUpNextItem() {
     if (cursor < options.script.size()) return &options.script[cursor];
     if (!options.scriptReader || scriptFailed) return nullptr;
     const ScriptItem* item = options.scriptReader->Peek();
@@ -108,6 +115,7 @@ struct HeadlessBackend::State {
   }
 
   void TakeItem() {
+    next = nullptr;
     if (cursor < options.script.size()) {
       ++cursor;
     } else if (options.scriptReader) {
