@@ -68,11 +68,14 @@ double ScheduledSpeaker::Pace(size_t count, Time now) {
 // The first change starts this buffer when it was made at least a buffer's time before `now`
 // (a device that was opened or woken for it); made later, it starts as far into the buffer, so
 // that the changes following it within a buffer's time are known when their samples come. A
-// device seen asking further ahead lately gets that much more in hand.
+// device seen asking further ahead lately gets that much more in hand, and one just started,
+// whose way is not known yet, a buffer more: enough for the common burst of two.
 void ScheduledSpeaker::Anchor(size_t count, Time now, double ahead) {
-  const double extra =
-      std::clamp(std::max(windowAhead_, earlierAhead_) - ahead, 0.0, kMostExtraLead);
-  const Time latestOrigin = now - Seconds(SecondsOf(static_cast<int64_t>(count)) + extra);
+  double extra = std::max(windowAhead_, earlierAhead_) - ahead;
+  const double buffer = SecondsOf(static_cast<int64_t>(count));
+  if (now - paceTime_ < kPaceWindow) extra = std::max(extra, buffer);
+  extra = std::clamp(extra, 0.0, kMostExtraLead);
+  const Time latestOrigin = now - Seconds(buffer + extra);
   originTime_ = std::min(changes_.front().at, latestOrigin);
   originSample_ = rendered_;
   anchored_ = true;

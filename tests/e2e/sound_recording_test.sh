@@ -41,7 +41,7 @@ grep '^tone ' "$WORK/demo.out" >"$WORK/a.plan"
 play b
 grep '^tone ' "$WORK/demo.out" | tail -n +"$(($(wc -l <"$WORK/a.plan") + 1))" >"$WORK/b.plan"
 # A file that went on from part a would hold its tones first: the device was opened anew.
-"$CHECK" "$WORK/sound.raw" --first-within 20 <"$WORK/b.plan" ||
+"$CHECK" "$WORK/sound.raw" --first-within 40 <"$WORK/b.plan" ||
   fail "part b does not sound as planned"
 
 xdotool key q

@@ -200,12 +200,25 @@ INSTANTIATE_TEST_SUITE_P(
              Join({Sweep(60, 10), {Stop(), Wait(50)}, Sweep(3, 9), {Stop()}})}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-// A device that asks for two buffers at a time renders one of them ahead of the clock. Freshly
-// opened, the speaker cannot know that: the first tone comes out longer, and the others keep
-// their lengths. After that it keeps a buffer more in hand, and a later drop is exact throughout.
-TEST(ScheduledSpeakerTest, ADeviceAskingInBurstsIsFollowedAfterItsFirstBurst) {
+// A device that asks for several buffers at a time renders all but one of them ahead of the
+// clock. Freshly started, the speaker keeps one buffer more in hand, enough for bursts of two;
+// longer bursts make the first tone longer, and the speaker then keeps as much more in hand,
+// so that a later drop is exact throughout.
+struct Bursts {
+  int buffers;
+  double firstToneAtMost;
+};
+
+void PrintTo(const Bursts& bursts, std::ostream* os) {
+  *os << bursts.buffers << " buffers at a time";
+}
+
+class BurstTest : public ::testing::TestWithParam<Bursts> {};
+
+TEST_P(BurstTest, ADeviceAskingInBurstsIsFollowedAfterItsFirstBurst) {
   ScheduledSpeaker speaker{kRate};
-  const Device bursts{480, 0.5, 20, 2};
+  const int buffers = GetParam().buffers;
+  const Device bursts{480, 0.5, 10.0 * buffers, buffers};
   const std::vector<Step> drop = Join({Sweep(6, 9), {Stop()}});
   const std::vector<Step> program = Join({drop, {Wait(500)}, drop});
   const std::vector<Change> changes = Stamp(program, 0);
@@ -215,11 +228,13 @@ TEST(ScheduledSpeakerTest, ADeviceAskingInBurstsIsFollowedAfterItsFirstBurst) {
   SCOPED_TRACE("found:\n" + tone_track::Describe(found, kRate));
   ASSERT_EQ(found.size(), 12u);
   EXPECT_GE(found[0].Milliseconds(kRate), 8.0);
-  EXPECT_LE(found[0].Milliseconds(kRate), 20.0);
+  EXPECT_LE(found[0].Milliseconds(kRate), GetParam().firstToneAtMost);
   for (size_t i = 1; i < found.size(); ++i) {
     EXPECT_NEAR(found[i].Milliseconds(kRate), 9.0, 1.0) << "tone " << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, BurstTest, ::testing::Values(Bursts{2, 10}, Bursts{3, 20}));
 
 // The origin is given up after a silence, so a tone long after does not wait for its old place.
 TEST(ScheduledSpeakerTest, AToneAfterSilenceStartsWithTheNextBuffer) {
@@ -233,7 +248,7 @@ TEST(ScheduledSpeakerTest, AToneAfterSilenceStartsWithTheNextBuffer) {
   speaker.Sound(2400, At(0));
   render();
   speaker.NoSound(At(5));
-  for (int i = 0; i < 30; ++i) render();
+  for (int i = 0; i < 60; ++i) render();
   EXPECT_FALSE(speaker.Anchored());
   EXPECT_GE(speaker.SilentSamples(), kRate / 10);
 
@@ -251,7 +266,7 @@ TEST(ScheduledSpeakerTest, ADeviceOpenedAgainStartsAfresh) {
   std::vector<float> buffer(480);
   for (int i = 0; i < 100; ++i) speaker.Render(buffer.data(), buffer.size(), At(10.0 * i));
   speaker.Restart();
-  speaker.Sound(2400, At(1040));  // a buffer's time before the device asks
+  speaker.Sound(2400, At(1000));  // well before the device asks
   speaker.Render(buffer.data(), buffer.size(), At(1050.5));
   EXPECT_NE(buffer[1], 0.0f);
 }
