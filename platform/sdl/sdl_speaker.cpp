@@ -19,7 +19,8 @@ constexpr int kSampleRate = 48000;
 // 10 ms: SDL's file-writing driver paces itself in whole milliseconds per buffer, so with this
 // size it runs at the clock's speed and its recordings time tones as a real device does.
 constexpr int kBufferSamples = 480;
-// Long enough that a game's tones a few seconds apart do not open the device each time.
+// Long enough that the tones of one move (a drop, the settling, the rows it clears) share one
+// opening of the device.
 constexpr std::chrono::seconds kCloseAfter{2};
 
 // ALSA and PulseAudio write several lines to standard error when there is no device, whatever

@@ -3,10 +3,11 @@
 // a tone lasts as long as the program waited, however the device's buffers fall.
 //
 // The times are mapped to samples from an origin taken when the first change after a silence
-// is rendered: that change starts in the buffer being rendered, and all the following ones keep
-// their spacing relative to it. A device that was closed, paused or slow to start therefore
-// delays a tone a little but never shortens it. After a silence of kForgetAfter with nothing
-// waiting the origin is given up, and the next tone sets a fresh one.
+// is rendered: that change starts in the buffer being rendered (made only just now, a little
+// later, so that the changes following it are known before their samples are due), and all the
+// following ones keep their spacing relative to it. A device that was closed, paused or slow to
+// start therefore delays a tone a little but never shortens it. After a silence of kForgetAfter
+// with nothing waiting the origin is given up, and the next tone sets a fresh one.
 #pragma once
 
 #include <chrono>
