@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -20,6 +21,12 @@ constexpr unsigned kEndGraceSeconds = 3;
 std::atomic<bool> gDisplayLost{false};
 std::atomic<bool> gEnding{false};
 pthread_t gVideoThread;
+XErrorHandler gPreviousErrorHandler = nullptr;
+
+int OnProtocolError(Display* display, XErrorEvent* error) {
+  if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
+  return gPreviousErrorHandler != nullptr ? gPreviousErrorHandler(display, error) : 0;
+}
 
 // For every connection: SDL keeps a second one, through which other threads wake its event
 // wait. The broken Xlib call must never be returned to, for Xlib would end the program then,
@@ -52,6 +59,11 @@ void EndWhenDisplayLost(SDL_Window* window) {
   }
   gVideoThread = pthread_self();
   XSetIOErrorHandler(OnConnectionBroken);
+}
+
+void KeepLateWakeupsHarmless() {
+  const XErrorHandler previous = XSetErrorHandler(OnProtocolError);
+  if (previous != OnProtocolError) gPreviousErrorHandler = previous;
 }
 
 bool DisplayLost() {

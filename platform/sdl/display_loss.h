@@ -11,6 +11,13 @@ namespace platform {
 // ends the program with Halt(0). Windows of other video drivers are left alone.
 void EndWhenDisplayLost(SDL_Window* window);
 
+// SDL wakes its own event wait with an event sent to the window over a second connection; one
+// sent just before the window goes finds none, and the error comes back while SDL closes the
+// connection, where Xlib's default handler would end the program from within the teardown.
+// Call before each start of SDL's video, which hands errors it does not expect to the handler
+// it found and puts that one back when it ends.
+void KeepLateWakeupsHarmless();
+
 // Whether the display has been lost. Nothing of SDL's video may be used any more then: closing
 // the window or the video subsystem waits for an answer of the server that never comes.
 bool DisplayLost();
