@@ -5,7 +5,8 @@
 namespace falling {
 
 double TimeScale(double calibrationTime) {
-  if (!std::isfinite(calibrationTime) || calibrationTime < kShortestPlausibleCalibrationTime) {
+  if (!std::isfinite(calibrationTime) || calibrationTime < kShortestPlausibleCalibrationTime ||
+      calibrationTime > kLongestPlausibleCalibrationTime) {
     calibrationTime = kSoundMachineCalibrationTime;
   }
   return kReferenceCalibrationTime / calibrationTime;

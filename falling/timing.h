@@ -8,11 +8,13 @@ namespace falling {
 // timeScale = kReferenceCalibrationTime / calibrationTime.
 constexpr double kReferenceCalibrationTime = 714.0;
 // What the calibration fall measures when drawing costs nothing: 53 steps of 300 ms. A stored
-// value that is not a number, or shorter than any real check can take, comes from a damaged
-// speed file (or a clock that jumped) and paces the game as such a sound machine would, so it
-// never stalls the game for minutes or breaks it.
+// value that is not a number, shorter than any real check can take or longer than any machine
+// would need for it comes from a damaged speed file (or a clock that jumped) and paces the game
+// as such a sound machine would, so it never stalls the game for minutes nor makes every wait
+// 0 ms.
 constexpr double kSoundMachineCalibrationTime = 1590.0;
 constexpr double kShortestPlausibleCalibrationTime = 200.0;
+constexpr double kLongestPlausibleCalibrationTime = 360000.0;  // an hour, in hundredths
 // No single wait is longer than this: an absurdly small calibration value must not freeze the
 // game for minutes.
 constexpr uint16_t kLongestWait = 5000;

@@ -1,13 +1,22 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform_state.h"
@@ -15,6 +24,12 @@
 
 namespace platform {
 namespace {
+
+// The letters of mkstemp's names; replacements are named `<file>.` and six of them.
+constexpr std::string_view kNameAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kSuffixLength = 6;
+constexpr int kLongestLinkChain = 40;  // as many as the kernel follows
 
 int& LastIOResult() {
   static int result = 0;
@@ -48,23 +63,70 @@ int ErrorCodeOf(int error, const std::string& path) {
     case ENAMETOOLONG:
     case ELOOP:
       return kPathNotFound;
+    case ENOSPC:  // no room, or no inode, for a new file: the disk is full, not forbidden
+    case EDQUOT:
+    case EFBIG:
+      return kDiskWriteError;
     default:
       return kAccessDenied;
   }
 }
 
-// Why `path` could not be created or emptied, or 0 when it could.
-int RewriteRefusal(const std::string& path) {
-  const std::string directory = DirectoryOf(path);
+// `path` with its symbolic links followed to the file they end at. That file need not exist:
+// a dangling link leads to the file it names, which is then created where the link says, as
+// opening it for creation would. Empty for a chain of links that never ends.
+std::string FinalTarget(const std::string& path) {
+  std::string target = path;
+  for (int hop = 0; hop < kLongestLinkChain; ++hop) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = readlink(target.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return target;
+    const std::string next(buffer.data(), static_cast<size_t>(length));
+    target = next.front() == '/' ? next : DirectoryOf(target) + "/" + next;
+  }
+  return {};
+}
+
+// Why `target` could not be created or emptied, or 0 when it could.
+int RewriteRefusal(const std::string& target) {
+  if (target.empty()) return kPathNotFound;
+  const std::string directory = DirectoryOf(target);
   struct stat info {};
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return kPathNotFound;
-  if (Exists(path)) {
-    if (IsWriteProtected(path)) return kAccessDenied;
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kAccessDenied;
+  if (stat(target.c_str(), &info) == 0) {
+    // A directory, FIFO or device holds no records, and must not be replaced by a file.
+    if (!S_ISREG(info.st_mode) || IsWriteProtected(target)) return kAccessDenied;
   } else if (IsWriteProtected(directory)) {
     return kAccessDenied;
   }
   return 0;
+}
+
+// Replacements that exist while their RewriteAtomic is not closed. However the program ends
+// meanwhile (a run-time error, a Halt), they go with it.
+std::vector<std::string>& PendingReplacements() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+void RemovePendingReplacements() {
+  for (const std::string& path : PendingReplacements()) unlink(path.c_str());
+  PendingReplacements().clear();
+}
+
+void NotePending(const std::string& path) {
+  // Registered after the list exists, so that it runs while the list is still there.
+  static const bool registered =
+      (PendingReplacements(), std::atexit(RemovePendingReplacements) == 0);
+  (void)registered;
+  PendingReplacements().push_back(path);
+}
+
+void ForgetPending(const std::string& path) {
+  std::vector<std::string>& paths = PendingReplacements();
+  paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
 }
 
 void RequireOpen(const RecordFile& file) {
@@ -74,8 +136,14 @@ void RequireOpen(const RecordFile& file) {
 void CloseQuietly(RecordFile& file) {
   if (file.descriptor >= 0) close(file.descriptor);
   file.descriptor = -1;
-  if (!file.replacementPath.empty()) unlink(file.replacementPath.c_str());
+  if (!file.replacementPath.empty()) {
+    unlink(file.replacementPath.c_str());
+    ForgetPending(file.replacementPath);
+  }
   file.replacementPath.clear();
+  file.target.clear();
+  file.inPlace = false;
+  file.recordsWritten = 0;
 }
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
@@ -86,10 +154,114 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return descriptor;
 }
 
+void LockRetrying(int descriptor) {
+  while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 void StartEmpty(RecordFile& file, size_t recordSize) {
   CloseQuietly(file);
   file.recordSize = recordSize == 0 ? 1 : recordSize;
   file.position = 0;
+}
+
+// A name a person would give a copy ("sixsc.backup", "sixsc.BACKUP") is letters of one case;
+// replacements are never named so, and such files are not taken for abandoned ones.
+bool LooksLikeAWord(std::string_view suffix) {
+  const auto all = [&](int (*test)(int)) {
+    return std::all_of(suffix.begin(), suffix.end(),
+                       [&](char c) { return test(static_cast<unsigned char>(c)) != 0; });
+  };
+  return all(::islower) || all(::isupper);
+}
+
+bool IsReplacementName(std::string_view entry, std::string_view fileName) {
+  if (entry.size() != fileName.size() + 1 + kSuffixLength || !entry.starts_with(fileName) ||
+      entry[fileName.size()] != '.') {
+    return false;
+  }
+  const std::string_view suffix = entry.substr(fileName.size() + 1);
+  return suffix.find_first_not_of(kNameAlphabet) == std::string_view::npos &&
+         !LooksLikeAWord(suffix);
+}
+
+// Six characters of the alphabet from the kernel's random source (or, failing it, the clock),
+// never from the games' own generator, whose sequence must not depend on saving.
+std::string RandomSuffix() {
+  static uint64_t fallback = 0;
+  for (;;) {
+    uint8_t bytes[kSuffixLength] = {};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      fallback += static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                  (static_cast<uint64_t>(getpid()) << 44);
+      for (uint8_t& byte : bytes) {
+        fallback = fallback * 6364136223846793005u + 1442695040888963407u;
+        byte = static_cast<uint8_t>(fallback >> 56);
+      }
+    }
+    std::string suffix;
+    for (const uint8_t byte : bytes) suffix += kNameAlphabet[byte % kNameAlphabet.size()];
+    if (!LooksLikeAWord(suffix)) return suffix;
+  }
+}
+
+// Creates the replacement of `target` beside it, locked for as long as it is open, with the
+// permissions, owner and group of `old` when there is an old file and with those the umask
+// leaves of 0666 when there is none. Returns its descriptor, or -1 with errno set.
+int CreateReplacement(const std::string& target, const struct stat* old, std::string& name) {
+  // Created no more open than the old file, so that no one can open a private table's
+  // replacement in the moment before its permissions are set.
+  const mode_t mode = old != nullptr ? (old->st_mode & 0777) : 0666;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + "." + RandomSuffix();
+    const int descriptor = OpenRetrying(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;
+      name.clear();
+      return -1;
+    }
+    // A program starting in the moment between creating and locking may have taken the file
+    // for abandoned and removed it: then it is made again under another name.
+    LockRetrying(descriptor);
+    struct stat made {};
+    if (fstat(descriptor, &made) == 0 && made.st_nlink == 0) {
+      close(descriptor);
+      continue;
+    }
+    if (old != nullptr) {
+      // The owner only the superuser can give; the group any member of it.
+      if (fchown(descriptor, old->st_uid, old->st_gid) != 0 &&
+          fchown(descriptor, static_cast<uid_t>(-1), old->st_gid) != 0) {
+      }
+      // Again, since the umask may have taken bits away and a new owner may clear some.
+      if (fchmod(descriptor, old->st_mode & 0777) != 0) {
+      }
+    }
+    return descriptor;
+  }
+  name.clear();
+  errno = EEXIST;
+  return -1;
+}
+
+// After a rename the directory holds the new name only in memory until it is written too;
+// without this a power loss could bring the old file back. A file system that cannot sync a
+// directory (or a directory that cannot be opened) changes nothing about the file itself,
+// which is complete, so that is not reported.
+void SyncDirectory(const std::string& directory) {
+  const int descriptor = OpenRetrying(directory, O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return;
+  while (fsync(descriptor) != 0 && errno == EINTR) {
+  }
+  close(descriptor);
+}
+
+[[noreturn]] void FailWriting(RecordFile& file) {
+  const std::string path = file.path;
+  CloseQuietly(file);  // a replacement goes; the old file stays as it was
+  RunError(kDiskWriteError, path);
 }
 
 }  // namespace
@@ -110,13 +282,21 @@ void Assign(RecordFile& file, std::string path) {
 
 void ResetUnchecked(RecordFile& file, size_t recordSize) {
   StartEmpty(file, recordSize);
-  if (Exists(file.path) && IsWriteProtected(file.path)) {
+  struct stat info {};
+  if (stat(file.path.c_str(), &info) == 0 &&
+      (!S_ISREG(info.st_mode) || IsWriteProtected(file.path))) {
     LastIOResult() = kAccessDenied;
     return;
   }
-  const int descriptor = OpenRetrying(file.path, O_RDWR);
+  // Not blocking, in case a FIFO took the file's place since the look above.
+  const int descriptor = OpenRetrying(file.path, O_RDWR | O_NONBLOCK);
   if (descriptor < 0) {
     LastIOResult() = ErrorCodeOf(errno, file.path);
+    return;
+  }
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    LastIOResult() = kAccessDenied;
     return;
   }
   file.descriptor = descriptor;
@@ -131,29 +311,50 @@ int IOResult() {
 
 void Rewrite(RecordFile& file, size_t recordSize) {
   StartEmpty(file, recordSize);
-  if (const int refusal = RewriteRefusal(file.path)) RunError(refusal, file.path);
-  const int descriptor = OpenRetrying(file.path, O_RDWR | O_CREAT | O_TRUNC, 0644);
-  if (descriptor < 0) RunError(ErrorCodeOf(errno, file.path), file.path);
+  const std::string target = FinalTarget(file.path);
+  if (const int refusal = RewriteRefusal(target)) RunError(refusal, file.path);
+  const int descriptor = OpenRetrying(target, O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+  if (descriptor < 0) RunError(ErrorCodeOf(errno, target), file.path);
   file.descriptor = descriptor;
 }
 
 void RewriteAtomic(RecordFile& file, size_t recordSize) {
   StartEmpty(file, recordSize);
-  if (const int refusal = RewriteRefusal(file.path)) RunError(refusal, file.path);
-  // The new file is made in the directory even when the old one is writable.
-  if (IsWriteProtected(DirectoryOf(file.path))) RunError(kAccessDenied, file.path);
-  std::string temporary = file.path + ".XXXXXX";
-  std::vector<char> pattern(temporary.begin(), temporary.end());
-  pattern.push_back('\0');
-  const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) RunError(ErrorCodeOf(errno, file.path), file.path);
-  fchmod(descriptor, 0644);  // mkstemp makes it private; the file it replaces was not
+  const std::string target = FinalTarget(file.path);
+  if (const int refusal = RewriteRefusal(target)) RunError(refusal, file.path);
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  // A file known under several names would stay the old one under all names but this.
+  bool inPlace = exists && old.st_nlink > 1;
+  int descriptor = -1;
+  if (!inPlace) {
+    // Nothing is made in a write-protected directory, by the superuser either. Then the file
+    // exists (it could not be created otherwise) and is written over where it is.
+    if (IsWriteProtected(DirectoryOf(target))) {
+      inPlace = true;
+    } else {
+      descriptor = CreateReplacement(target, exists ? &old : nullptr, file.replacementPath);
+      const int error = errno;
+      if (descriptor < 0 && (!exists || (error != EACCES && error != EPERM))) {
+        RunError(ErrorCodeOf(error, target), file.path);
+      }
+      inPlace = descriptor < 0;
+    }
+  }
+  if (inPlace) {
+    descriptor = OpenRetrying(target, O_RDWR | O_NONBLOCK);
+    if (descriptor < 0) RunError(ErrorCodeOf(errno, target), file.path);
+  } else {
+    NotePending(file.replacementPath);
+  }
   file.descriptor = descriptor;
-  file.replacementPath = pattern.data();
+  file.target = target;
+  file.inPlace = inPlace;
 }
 
 int64_t FileSize(RecordFile& file) {
   RequireOpen(file);
+  if (file.inPlace) return file.recordsWritten;  // what follows goes at Close
   struct stat info {};
   if (fstat(file.descriptor, &info) != 0) RunError(kDiskReadError, file.path);
   return static_cast<int64_t>(info.st_size) / static_cast<int64_t>(file.recordSize);
@@ -188,29 +389,80 @@ void WriteRecord(RecordFile& file, const void* record) {
     const ssize_t put =
         pwrite(file.descriptor, bytes + done, file.recordSize - done, offset + done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) RunError(kDiskWriteError, file.path);
+    if (put <= 0) FailWriting(file);
     done += static_cast<size_t>(put);
   }
   ++file.position;
+  file.recordsWritten = std::max(file.recordsWritten, file.position);
 }
 
 void Close(RecordFile& file) {
   RequireOpen(file);
+  if (file.inPlace) {
+    // Written over from the start, then cut to what was written: the file is never empty on
+    // the way, as it would be if it were emptied first.
+    const auto end =
+        static_cast<off_t>(file.recordsWritten * static_cast<int64_t>(file.recordSize));
+    const bool stored = ftruncate(file.descriptor, end) == 0 && fsync(file.descriptor) == 0;
+    const bool closed = close(file.descriptor) == 0;
+    file.descriptor = -1;
+    file.inPlace = false;
+    if (!stored || !closed) RunError(kDiskWriteError, file.path);
+    return;
+  }
   if (file.replacementPath.empty()) {
     close(file.descriptor);
     file.descriptor = -1;
     return;
   }
   // The new records are on the disk before the name points at them, so a crash leaves either
-  // the old file or the new one, never a part.
-  const bool stored = fsync(file.descriptor) == 0;
-  const bool closed = close(file.descriptor) == 0;
-  file.descriptor = -1;
+  // the old file or the new one, never a part. The lock is held until the rename is done.
   const std::string temporary = std::move(file.replacementPath);
   file.replacementPath.clear();
-  if (!stored || !closed || rename(temporary.c_str(), file.path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    RunError(kDiskWriteError, file.path);
+  const bool replaced =
+      fsync(file.descriptor) == 0 && rename(temporary.c_str(), file.target.c_str()) == 0;
+  if (!replaced) unlink(temporary.c_str());
+  ForgetPending(temporary);
+  close(file.descriptor);  // the records are on the disk already; this only lets go
+  file.descriptor = -1;
+  if (!replaced) RunError(kDiskWriteError, file.path);
+  SyncDirectory(DirectoryOf(file.target));
+}
+
+// A program that was killed while saving leaves its replacement behind, and a program starting
+// now finds it. It may also be one that a second copy of the game, running in the same folder,
+// is writing at this moment: removing that one would make the other copy's save fail. So each
+// replacement is locked (flock) by the program writing it from creation until its rename, and
+// only those whose lock can be taken, which the kernel lets go when a program dies, are
+// removed; that happens under the lock, and a writer that finds its file gone after taking the
+// lock makes a new one. An age limit instead would either leave debris for a while or take a
+// slow writer's file.
+void RemoveAbandonedReplacements(const std::string& path) {
+  const std::string target = FinalTarget(path);
+  if (target.empty()) return;
+  const std::string directory = DirectoryOf(target);
+  if (IsWriteProtected(directory)) return;  // nothing is changed in a write-protected directory
+  const std::string fileName = std::filesystem::path(target).filename().string();
+  std::vector<std::string> candidates;
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      if (IsReplacementName(entry->d_name, fileName)) candidates.push_back(entry->d_name);
+    }
+    closedir(listing);
+  }
+  for (const std::string& name : candidates) {
+    const std::string candidate = directory + "/" + name;
+    const int descriptor = OpenRetrying(candidate, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (descriptor < 0) continue;
+    struct stat opened {
+    }, named{};
+    // Still the file that was opened: a rename may have given its name away meanwhile.
+    if (fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        flock(descriptor, LOCK_EX | LOCK_NB) == 0 && lstat(candidate.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      unlink(candidate.c_str());
+    }
+    close(descriptor);
   }
 }
 

@@ -12,24 +12,40 @@ struct RecordFile {
   size_t recordSize = 1;
   int descriptor = -1;
   int64_t position = 0;         // in records
-  std::string replacementPath;  // set by RewriteAtomic: Close moves it over `path`
+  std::string replacementPath;  // set by RewriteAtomic: Close moves it over `target`
+  std::string target;           // the file a RewriteAtomic replaces: `path` with links followed
+  bool inPlace = false;         // RewriteAtomic writes over `target` itself; Close cuts it short
+  int64_t recordsWritten = 0;   // the end of what was written, for an in-place rewrite
 };
 
 void Assign(RecordFile& file, std::string path);
 // Opens for reading and writing with the error check off: the outcome is in IOResult().
-// A write-protected file cannot be opened.
+// A write-protected file cannot be opened, nor anything that is not a plain file (a directory,
+// a FIFO, a device).
 void ResetUnchecked(RecordFile& file, size_t recordSize);
 int IOResult();  // 0 when the last unchecked operation succeeded; reading clears it
-// Creates the file empty (or empties it); a failure is a run-time error.
+// Creates the file empty (or empties it); a failure is a run-time error. A new file gets the
+// permissions the umask leaves of 0666; an emptied one keeps its own.
 void Rewrite(RecordFile& file, size_t recordSize);
 // Like Rewrite, but the records go to a new file beside the old one, which Close puts in its
-// place in one step: a program that dies while writing leaves the old file whole. A
-// write-protected file or directory is refused exactly as by Rewrite.
+// place in one step: a program that dies while writing leaves the old file whole. The new file
+// keeps the old one's permissions (and owner and group where the system lets it). A symbolic
+// link stays a link: the file it leads to is replaced, beside itself.
+//
+// When the new file cannot be made (a write-protected directory), or the old one is shared
+// under several names (hard links), the old file is written over in place instead; a
+// write-protected file is refused exactly as by Rewrite. A failure on the way ends the program
+// with its run-time error and leaves no new file behind, whichever way it ends.
 void RewriteAtomic(RecordFile& file, size_t recordSize);
 int64_t FileSize(RecordFile& file);  // whole records
 void Seek(RecordFile& file, int64_t record);
 void ReadRecord(RecordFile& file, void* record);  // past the end: disk read error
 void WriteRecord(RecordFile& file, const void* record);
 void Close(RecordFile& file);
+
+// Removes what RewriteAtomics of `path` left beside the file when their program was killed
+// before Close: files named like the file with "." and six letters or digits, and only those
+// that no running program is still writing. Failing to remove one is not an error.
+void RemoveAbandonedReplacements(const std::string& path);
 
 }  // namespace platform

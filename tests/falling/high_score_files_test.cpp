@@ -1,8 +1,10 @@
 // The all-time score file: loading every kind of file the directory may hold, and saving after
 // a game.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -27,6 +29,13 @@ using test_support::StartHeadless;
 using test_support::WriteBytes;
 
 constexpr int kAccessDenied = 5;
+
+// Writes beyond `bytes` then fail with EFBIG, as on a disk that is full.
+void LimitFileSize(rlim_t bytes) {
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 std::vector<uint8_t> Bytes(const ScoreTable& table) {
   const auto record = EncodeTable(table);
@@ -223,13 +232,67 @@ TEST_F(AfterGameDeathTest, WriteProtectedFileEndsWithTheIoErrorReportAndKeepsThe
   EXPECT_EQ(ReadBytes(Path()), Bytes(DefaultTable()));
 }
 
-TEST_F(AfterGameDeathTest, WriteProtectedDirectoryEndsWithTheIoErrorReportAndKeepsTheOldTable) {
+// A save that fails on the way (here: the file size limit; a full disk or an I/O error fail the
+// same write) ends with the disk write error and leaves the folder as it was, however often.
+TEST_F(AfterGameDeathTest, SaveFailingWhileWritingKeepsTheOldTableAndLeavesNoOtherFile) {
+  Start("type Eve\nkey Enter\n", HighTable());
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    EXPECT_EXIT((LimitFileSize(100), UpdateTables(scores, 20000, 1)),
+                testing::ExitedWithCode(platform::kDiskWriteError),
+                "Runtime error 101: disk write error");
+    EXPECT_EQ(ReadBytes(Path()), Bytes(HighTable()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
+// The folder forbids a new file beside the table, but the table itself may be written: the
+// score is not lost.
+TEST_F(AfterGame, WriteProtectedDirectoryWithAWritableFileStillTakesTheScore) {
   Start("type Eve\nkey Enter\n", DefaultTable());
-  chmod(Path().c_str(), 0666);  // only the directory stands in the way
+  chmod(Path().c_str(), 0666);
   chmod(directory.path().c_str(), 0555);
-  EXPECT_EXIT((LoseSuperuserRights(), UpdateTables(scores, 100, 1)),
-              testing::ExitedWithCode(kAccessDenied), "Runtime error 5");
-  EXPECT_EQ(ReadBytes(Path()), Bytes(DefaultTable()));
+  UpdateTables(scores, 100, 1);
+  EXPECT_EQ(FileTable().rows[0], MakeEntry("Eve", 100, 1));
+  EXPECT_EQ(ReadBytes(Path()).size(), kScoreTableBytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(AfterGame, SaveKeepsTheTablesPermissions) {
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    Start("type Eve\nkey Enter\n", DefaultTable());
+    chmod(Path().c_str(), mode);
+    UpdateTables(scores, 100, 1);
+    struct stat info {};
+    ASSERT_EQ(stat(Path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode);
+  }
+}
+
+// A table shared by two folders through a link: both games read and save the same file.
+TEST_F(AfterGame, SaveThroughALinkKeepsTheTableShared) {
+  const ScratchDirectory shared;
+  WriteBytes(shared.File("sixsc"), Bytes(DefaultTable()));
+  std::filesystem::create_symlink(shared.File("sixsc"), Path());
+  Start("type Eve\nkey Enter\n", DefaultTable());
+  UpdateTables(scores, 100, 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+  EXPECT_EQ(DecodeTable(ReadBytes(shared.File("sixsc")).data()).rows[0], MakeEntry("Eve", 100, 1));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(ScoreFile, LoadRemovesWhatAKilledSaveLeftBesideTheFile) {
+  WriteBytes(Path(), Bytes(HighTable()));
+  WriteBytes(directory.File("sixsc.k1LLed"), {1, 2, 3});
+  Load();
+  EXPECT_EQ(scores.allTime, HighTable());
+  EXPECT_FALSE(std::filesystem::exists(directory.File("sixsc.k1LLed")));
 }
 
 }  // namespace

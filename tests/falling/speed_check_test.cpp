@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "falling/real48.h"
+#include "falling/timing.h"
 #include "falling/well.h"
 #include "gtest/gtest.h"
 #include "platform/graph.h"
@@ -213,6 +215,35 @@ TEST_F(SpeedFile, DamagedValueLoadsAsAFiniteNumber) {
   Start();
   Prepare('m');
   EXPECT_TRUE(std::isfinite(LoadCalibrationTime(kSetup, directory.path())));
+}
+
+// A value no calibration fall can have measured paces the game as a sound machine's 1590 does,
+// whether it is too small (every wait minutes long) or too large (every wait 0 ms); up to an
+// hour the value counts.
+TEST_F(SpeedFile, ImplausibleValuesPaceTheGameAsASoundMachine) {
+  struct Case {
+    std::array<uint8_t, kReal48Bytes> bytes;
+    double pacedAs;
+  };
+  const Case cases[] = {
+      {{0x00, 0x12, 0x34, 0x56, 0x78, 0x9A}, 1590},  // a zero exponent: 0
+      {EncodeReal48(-1500), 1590},
+      {EncodeReal48(199), 1590},
+      {EncodeReal48(200), 200},
+      {EncodeReal48(360000), 360000},  // an hour
+      {EncodeReal48(360001), 1590},
+      {EncodeReal48(8640000), 1590},                 // a day
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 1590},  // the largest value
+  };
+  Start({10, 0, 0, 0}, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DecodeReal48(c.bytes.data()));
+    WriteBytes(Path(), std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    Prepare('m');
+    EXPECT_EQ(TimeScale(LoadCalibrationTime(kSetup, directory.path())), 714.0 / c.pacedAs);
+    EXPECT_EQ(ReadBytes(Path()), std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()))
+        << "the file is taken as it stands";
+  }
 }
 
 using SpeedFileDeathTest = SpeedFile;  // death tests run first

@@ -1,7 +1,9 @@
 // The key file "\ftast" in a menu pass: created, repaired, read, and rewritten after the dialog.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -27,6 +29,13 @@ using test_support::WriteBytes;
 using Bytes = std::vector<uint8_t>;
 
 const Bytes kDefaultBytes = {0x4B, 0x4D, 0x20, 0x73, 0x64, 0x67};
+// Writes beyond `bytes` then fail with EFBIG, as on a disk that is full.
+void LimitFileSize(rlim_t bytes) {
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 const Bytes kABCDEF = {'a', 'b', 'c', 'd', 'e', 'f'};
 
 // Six answers to the dialog, one key at a time.
@@ -151,14 +160,44 @@ TEST_F(KeyFileDeathTest, WriteProtectedFileEndsWithTheIoErrorReport) {
   EXPECT_EQ(ReadBytes(Path()), kABCDEF);
 }
 
-TEST_F(KeyFileDeathTest, RefusedSaveAfterTheDialogKeepsTheOldKeys) {
+// The key file is saved the way the score file is: the same faults, the same outcomes.
+TEST_F(KeyFileDeathTest, SaveFailingWhileWritingKeepsTheOldKeysAndLeavesNoOtherFile) {
   WriteBytes(Path(), kABCDEF);
-  chmod(Path().c_str(), 0666);  // only the directory stands in the way
-  chmod(directory.path().c_str(), 0555);
   Start(kAnswers123456);
-  EXPECT_EXIT((LoseSuperuserRights(), Step('t')), testing::ExitedWithCode(platform::kAccessDenied),
-              "Runtime error 5");
+  // The limit holds for the report's own file too: only its exit code gets through.
+  EXPECT_EXIT((LimitFileSize(3), Step('t')), testing::ExitedWithCode(platform::kDiskWriteError),
+              "");
   EXPECT_EQ(ReadBytes(Path()), kABCDEF);
+  EXPECT_EQ(FilesIn(directory.path()), 1);
+}
+
+TEST_F(KeyFile, ProtectedFolderPrivateFileOrLinkStillTakeTheDialogsKeys) {
+  struct Case {
+    const char* what;
+    mode_t fileMode;
+    mode_t folderMode;
+    bool linked;  // the key file is a link to a file in another folder
+  };
+  for (const Case& c :
+       {Case{"a write-protected folder", 0666, 0555, false},
+        Case{"a private file", 0600, 0755, false}, Case{"a link", 0640, 0755, true}}) {
+    SCOPED_TRACE(c.what);
+    const ScratchDirectory folder, shared;
+    const std::string file = c.linked ? shared.File("ftast") : folder.File("ftast");
+    WriteBytes(file, kABCDEF);
+    if (c.linked) std::filesystem::create_symlink(file, folder.File("ftast"));
+    chmod(file.c_str(), c.fileMode);
+    chmod(folder.path().c_str(), c.folderMode);
+    Start(kAnswers123456);
+    KeyFileStep(table, folder.path(), 't');
+    EXPECT_EQ(ReadBytes(file), (Bytes{'1', '2', '3', '4', '5', '6'}));
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.fileMode);
+    EXPECT_EQ(std::filesystem::is_symlink(folder.File("ftast")), c.linked);
+    EXPECT_EQ(FilesIn(folder.path()), 1);
+    chmod(folder.path().c_str(), 0755);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/system.h"
@@ -42,8 +49,10 @@ class RecordFiles : public FreshPlatform {
 TEST_F(RecordFiles, ResetReportsWhyAFileCannotBeOpened) {
   Store("readonly", "abcdef");
   fs::permissions(PathOf("readonly"), fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0666), 0);
   const std::pair<std::string, int> cases[] = {
       {PathOf("missing"), kFileNotFound},
+      {PathOf("fifo"), kAccessDenied},  // and at once: nothing waits for a writer
       {PathOf("nodir/missing"), kPathNotFound},
       {PathOf("readonly"), kAccessDenied},
       {directory_.string(), kAccessDenied},
@@ -165,10 +174,13 @@ TEST_F(RecordFilesDeathTest, RewriteRefusesWhatCannotBeWritten) {
   fs::permissions(PathOf("readonly"), fs::perms::owner_read);
   fs::create_directory(directory_ / "locked");
   fs::permissions(directory_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0666), 0);
+  fs::create_directory(directory_ / "folder");
+  fs::create_symlink("loop", directory_ / "loop");
   const std::pair<std::string, int> cases[] = {
-      {PathOf("readonly"), kAccessDenied},
-      {PathOf("locked/new"), kAccessDenied},
-      {PathOf("nodir/new"), kPathNotFound},
+      {PathOf("readonly"), kAccessDenied},  {PathOf("locked/new"), kAccessDenied},
+      {PathOf("nodir/new"), kPathNotFound}, {PathOf("fifo"), kAccessDenied},
+      {PathOf("folder"), kAccessDenied},    {PathOf("loop"), kPathNotFound},
   };
   for (const auto& [path, code] : cases) {
     RecordFile file;
@@ -178,6 +190,9 @@ TEST_F(RecordFilesDeathTest, RewriteRefusesWhatCannotBeWritten) {
   }
   EXPECT_EQ(Contents("readonly"), "keep");
   EXPECT_FALSE(fs::exists(directory_ / "locked/new"));
+  EXPECT_EQ(fs::status(PathOf("fifo")).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::status(PathOf("folder")).type(), fs::file_type::directory);
+  EXPECT_EQ(EntriesInDirectory(), 5) << "no replacement is left beside any of them";
 }
 
 TEST_F(RecordFilesDeathTest, AtomicRewriteOfAWriteProtectedFileKeepsIt) {
@@ -191,19 +206,21 @@ TEST_F(RecordFilesDeathTest, AtomicRewriteOfAWriteProtectedFileKeepsIt) {
   EXPECT_EQ(EntriesInDirectory(), 1) << "no temporary file is left";
 }
 
-TEST_F(RecordFilesDeathTest, AtomicRewriteInAWriteProtectedDirectoryKeepsTheFile) {
-  // The file itself may be writable: the new one has to be made beside it, which the directory
-  // forbids (the superuser included, who would otherwise ignore the permission bits).
+TEST_F(RecordFiles, AtomicRewriteInAWriteProtectedDirectoryWritesTheFileWhereItIs) {
+  // No new file can be made beside it (the superuser makes none either), but the file itself
+  // may be written: it is, over its old bytes, and cut to the new records at Close.
   fs::create_directory(directory_ / "locked");
-  Store("locked/sixsc", "old table");
+  Store("locked/sixsc", "old table, and more");
   fs::permissions(directory_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   RecordFile file;
   Assign(file, PathOf("locked/sixsc"));
-  EXPECT_EXIT(RewriteAtomic(file, 9), ::testing::ExitedWithCode(5),
-              "Runtime error 5: access denied: " + PathOf("locked/sixsc"));
-  EXPECT_EQ(Contents("locked/sixsc"), "old table");
-  EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "locked"), {}), 1)
-      << "no temporary file is left";
+  RewriteAtomic(file, 9);
+  EXPECT_EQ(FileSize(file), 0);
+  WriteRecord(file, "new table");
+  EXPECT_EQ(FileSize(file), 1);
+  Close(file);
+  EXPECT_EQ(Contents("locked/sixsc"), "new table");
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "locked"), {}), 1);
 }
 
 TEST_F(RecordFiles, AtomicRewriteReplacesTheFileOnlyAtClose) {
@@ -241,6 +258,180 @@ TEST_F(RecordFilesDeathTest, AProgramDyingBeforeCloseLeavesTheOldFile) {
       },
       ::testing::ExitedWithCode(9), "");
   EXPECT_EQ(Contents("sixsc"), "old table");
+  // Killed, it left its replacement; the next program to open the file removes it.
+  EXPECT_EQ(EntriesInDirectory(), 2);
+  RemoveAbandonedReplacements(PathOf("sixsc"));
+  EXPECT_EQ(EntriesInDirectory(), 1);
+  EXPECT_EQ(Contents("sixsc"), "old table");
+}
+
+// However the program ends while a replacement is open, the directory stays as it was.
+TEST_F(RecordFilesDeathTest, EveryEndWhileReplacingLeavesTheOldFileAlone) {
+  struct Ending {
+    const char* what;
+    int exitCode;
+    void (*end)(RecordFile&);
+  };
+  const Ending endings[] = {
+      {"a write beyond the file size limit", kDiskWriteError,
+       [](RecordFile& file) {
+         const rlimit limit{4, 4};
+         setrlimit(RLIMIT_FSIZE, &limit);
+         signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+         WriteRecord(file, "new table");
+       }},
+      {"a run-time error of something else", kHeapOverflow,
+       [](RecordFile& file) {
+         WriteRecord(file, "new table");
+         RunError(kHeapOverflow);
+       }},
+      {"a halt", 7, [](RecordFile&) { Halt(7); }},
+      {"an exit", 0, [](RecordFile&) { std::exit(0); }},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    Store("sixsc", "old table");
+    RecordFile file;
+    Assign(file, PathOf("sixsc"));
+    EXPECT_EXIT((RewriteAtomic(file, 9), ending.end(file)),
+                ::testing::ExitedWithCode(ending.exitCode), "");
+    EXPECT_EQ(Contents("sixsc"), "old table");
+    EXPECT_EQ(EntriesInDirectory(), 1);
+  }
+}
+
+TEST_F(RecordFiles, OnlyAbandonedReplacementsOfTheFileItselfAreRemoved) {
+  Store("sixsc", "table");
+  const std::set<std::string> abandoned = {"sixsc.Ab12Cd", "sixsc.x9Y8z7", "sixsc.000000"};
+  const std::set<std::string> others = {
+      "sixsc.backup", "sixsc.BACKUP",   // words: copies a player made
+      "sixsc.Ab12C",  "sixsc.Ab12Cde",  // not six characters
+      "sixsc.Ab-2Cd", "highsc.Ab12Cd",  // not of the alphabet, another file's
+      "sixsc.Qq11Qq",                   // being written by a program still running
+  };
+  for (const std::string& name : abandoned) Store(name, "half");
+  for (const std::string& name : others) Store(name, "keep");
+  fs::create_directory(directory_ / "sixsc.Zz99Zz");
+  fs::create_symlink("sixsc", directory_ / "sixsc.Ll22Ll");
+  const int writer = open(PathOf("sixsc.Qq11Qq").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+  RemoveAbandonedReplacements(PathOf("sixsc"));
+  close(writer);
+
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(directory_)) {
+    left.insert(entry.path().filename().string());
+  }
+  std::set<std::string> expected = others;
+  expected.insert({"sixsc", "sixsc.Zz99Zz", "sixsc.Ll22Ll"});
+  EXPECT_EQ(left, expected);
+  for (const std::string& name : others) EXPECT_EQ(Contents(name), "keep") << name;
+}
+
+// A save keeps the permissions a table had; a new file gets what the umask leaves of 0666.
+// Plain Rewrite and the atomic one alike.
+TEST_F(RecordFiles, RewritingKeepsTheFilesPermissionsAndANewFileFollowsTheUmask) {
+  struct Case {
+    mode_t umask;
+    std::optional<mode_t> old;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {022, 0600, 0600}, {022, 0640, 0640}, {077, 0664, 0664},
+      {022, {}, 0644},   {077, {}, 0600},   {0, {}, 0666},
+  };
+  const mode_t saved = umask(0);
+  for (const bool atomic : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((atomic ? "atomic, umask " : "plain, umask ") + std::to_string(c.umask) +
+                   ", old " + (c.old ? std::to_string(*c.old) : "none"));
+      fs::remove(PathOf("sixsc"));
+      if (c.old) {
+        Store("sixsc", "old table");
+        chmod(PathOf("sixsc").c_str(), *c.old);
+      }
+      umask(c.umask);
+      RecordFile file;
+      Assign(file, PathOf("sixsc"));
+      atomic ? RewriteAtomic(file, 9) : Rewrite(file, 9);
+      WriteRecord(file, "new table");
+      Close(file);
+      struct stat info {};
+      ASSERT_EQ(stat(PathOf("sixsc").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, c.expected);
+      EXPECT_EQ(Contents("sixsc"), "new table");
+    }
+  }
+  umask(saved);
+}
+
+TEST_F(RecordFiles, AtomicRewriteKeepsTheOwnerWhereTheSystemLetsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to someone else";
+  constexpr uid_t kNobody = 65534;
+  Store("sixsc", "old table");
+  ASSERT_EQ(chown(PathOf("sixsc").c_str(), kNobody, kNobody), 0);
+  RecordFile file;
+  Assign(file, PathOf("sixsc"));
+  RewriteAtomic(file, 9);
+  WriteRecord(file, "new table");
+  Close(file);
+  struct stat info {};
+  ASSERT_EQ(stat(PathOf("sixsc").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+}
+
+// A table shared through a symbolic link stays shared: the file at the end of the link is
+// replaced, beside itself, and the link stays as it was. A dangling link leads to where the
+// table is to be: it is created there, as the first opening of the file creates it.
+TEST_F(RecordFiles, AtomicRewriteThroughALinkReplacesTheFileItLeadsTo) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it says
+    bool targetExists;
+  };
+  const std::string shared = PathOf("shared/table");
+  const Case cases[] = {
+      {"a relative link", {{"sixsc", "shared/table"}}, true},
+      {"an absolute link", {{"sixsc", shared}}, true},
+      {"a chain of links", {{"sixsc", "hop"}, {"hop", "shared/table"}}, true},
+      {"a dangling link", {{"sixsc", "shared/table"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(directory_);
+    fs::create_directories(directory_ / "shared");
+    if (c.targetExists) Store("shared/table", "old table");
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, directory_ / name);
+    RecordFile file;
+    Assign(file, PathOf("sixsc"));
+    RewriteAtomic(file, 9);
+    WriteRecord(file, "new table");
+    Close(file);
+    for (const auto& [name, target] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(directory_ / name)) << name;
+      EXPECT_EQ(fs::read_symlink(directory_ / name).string(), target);
+    }
+    EXPECT_EQ(Contents("shared/table"), "new table");
+    EXPECT_EQ(Contents("sixsc"), "new table");
+    EXPECT_EQ(EntriesInDirectory(), static_cast<int>(c.links.size()) + 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "shared"), {}), 1);
+  }
+}
+
+// A table under two names (a hard link) is written where it is, so that both keep showing it.
+TEST_F(RecordFiles, AtomicRewriteOfAFileWithSeveralNamesWritesItWhereItIs) {
+  Store("sixsc", "old table, and more");
+  fs::create_hard_link(PathOf("sixsc"), PathOf("other-name"));
+  RecordFile file;
+  Assign(file, PathOf("sixsc"));
+  RewriteAtomic(file, 9);
+  WriteRecord(file, "new table");
+  Close(file);
+  EXPECT_EQ(Contents("sixsc"), "new table");
+  EXPECT_EQ(Contents("other-name"), "new table");
+  EXPECT_EQ(EntriesInDirectory(), 2);
 }
 
 TEST(DataFilePath, JoinsTheDirectoryAndTheNameWithoutItsBackslash) {

@@ -1,0 +1,161 @@
+// What only the file system itself can do to a save: run out of space or inodes while the new
+// file is made, refuse it for reasons the permission bits do not show, and the order in which
+// a replacement reaches the disk. The calls into the C library are taken over here (this
+// program's own definitions come first), so each fault can be made at will without root.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/system.h"
+#include "tests/support/fresh_platform.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+// While `failPrefix` is set, creating a file whose name starts with it fails with `failError`.
+std::string failPrefix;
+int failError = 0;
+// While recording, each fsync and rename is noted: "fsync PATH" or "rename FROM TO".
+bool recording = false;
+std::vector<std::string> calls;
+
+std::string PathOfDescriptor(int descriptor) {
+  char buffer[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : "?";
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  if ((flags & O_CREAT) != 0 && !failPrefix.empty() && std::string(path).starts_with(failPrefix)) {
+    errno = failError;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
+extern "C" int fsync(int descriptor) {
+  if (recording) calls.push_back("fsync " + PathOfDescriptor(descriptor));
+  return static_cast<int>(syscall(SYS_fsync, descriptor));
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  if (recording) calls.push_back("rename " + std::string(from) + " " + to);
+  return static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemFaults : public FreshPlatform {
+ protected:
+  void TearDown() override {
+    failPrefix.clear();
+    recording = false;
+    calls.clear();
+  }
+  std::string PathOf(const std::string& name) const { return scratch_.File(name); }
+  void Store(const std::string& name, const std::string& bytes) const {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int EntriesInDirectory() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(scratch_.path()), {}));
+  }
+  void Save(const std::string& name, const std::string& record) {
+    RecordFile file;
+    Assign(file, PathOf(name));
+    RewriteAtomic(file, record.size());
+    WriteRecord(file, record.data());
+    Close(file);
+  }
+
+  test_support::ScratchDirectory scratch_{"platform-file-faults"};
+};
+
+TEST_F(FileSystemFaults, TheReplacementIsOnTheDiskBeforeItsNameAndItsNameAfterTheRename) {
+  Store("sixsc", "old table");
+  const std::string directory = fs::canonical(scratch_.path()).string();
+  recording = true;
+  Save("sixsc", "new table");
+  recording = false;
+  ASSERT_EQ(calls.size(), 3u);
+  const std::string temporary = calls[1].substr(7, calls[1].find(' ', 7) - 7);
+  EXPECT_EQ(calls[0], "fsync " + fs::canonical(scratch_.path()).string() + "/" +
+                          fs::path(temporary).filename().string());
+  EXPECT_EQ(calls[1], "rename " + temporary + " " + PathOf("sixsc"));
+  EXPECT_EQ(calls[2], "fsync " + directory);
+  EXPECT_EQ(Contents("sixsc"), "new table");
+}
+
+// No room for the new file is a full disk (disk write error), not a refusal; a refusal the
+// permission bits do not show (an ACL, a sticky directory) leaves the file to be written where
+// it is; a read-only file system refuses the file as well.
+TEST_F(FileSystemFaults, WhyTheNewFileCannotBeMadeDecidesTheOutcome) {
+  struct Case {
+    const char* what;
+    int error;
+    int exitCode;  // 0: saved in place
+  };
+  const Case cases[] = {
+      {"no space or no inode", ENOSPC, kDiskWriteError},
+      {"over the quota", EDQUOT, kDiskWriteError},
+      {"refused", EACCES, 0},
+      {"not permitted", EPERM, 0},
+      {"a read-only file system", EROFS, kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store("sixsc", "old table");
+    failPrefix = PathOf("sixsc.");
+    failError = c.error;
+    if (c.exitCode == 0) {
+      Save("sixsc", "new table");
+      EXPECT_EQ(Contents("sixsc"), "new table");
+    } else {
+      EXPECT_EXIT(Save("sixsc", "new table"), ::testing::ExitedWithCode(c.exitCode),
+                  "Runtime error " + std::to_string(c.exitCode) + ": .*" + PathOf("sixsc"));
+      EXPECT_EQ(Contents("sixsc"), "old table");
+    }
+    EXPECT_EQ(EntriesInDirectory(), 1);
+  }
+}
+
+TEST_F(FileSystemFaults, ANewFileOnAFullDiskIsADiskWriteError) {
+  failPrefix = PathOf("sixsc");
+  failError = ENOSPC;
+  RecordFile file;
+  Assign(file, PathOf("sixsc"));
+  EXPECT_EXIT(Rewrite(file, 9), ::testing::ExitedWithCode(kDiskWriteError), "disk write error");
+  EXPECT_EXIT(RewriteAtomic(file, 9), ::testing::ExitedWithCode(kDiskWriteError),
+              "disk write error");
+  EXPECT_EQ(EntriesInDirectory(), 0);
+}
+
+}  // namespace
+}  // namespace platform
