@@ -2,7 +2,7 @@
 // a game goes on, in-process with a script that is generated as it is read, and through the
 // replay tool with a long script file.
 //
-//   headless_bench [--pieces N] [--only NAME] [--replay PATH] [--no-replay]
+//   headless_bench [--pieces N] [--only NAME] [--log PATH] [--replay PATH] [--no-replay]
 //   headless_bench --print-script NAME UNITS
 //
 // Runs: sixfall-plain and fivefall-plain (every piece moved a little and dropped, new games as
@@ -51,6 +51,16 @@ long PeakRssKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// Of the process's processor time so far, the share spent in the kernel (the log and data files
+// written, the script read).
+double KernelShare() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double user = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+  const double kernel = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
+  return kernel / (user + kernel);
 }
 
 long CurrentRssKilobytes() {
@@ -230,12 +240,12 @@ class Meter {
     const auto total = static_cast<double>(checkpoints_.total);
     const auto lateCount = static_cast<double>(checkpoints_.total - checkpoints_.early);
     std::printf(
-        "%-16s %9.0f %s/CPU-s (%.0f after the first %llu) in %.2f CPU-s; RSS %ld KB at the "
-        "start, %ld KB at %llu, %ld KB at %llu (%+.3f KB per 1000); peak %ld KB at %llu, %ld KB "
-        "at %llu\n",
+        "%-16s %9.0f %s/CPU-s (%.0f after the first %llu) in %.2f CPU-s (%.0f %% in the "
+        "kernel); RSS %ld KB at the start, %ld KB at %llu, %ld KB at %llu (%+.3f KB per 1000); "
+        "peak %ld KB at %llu, %ld KB at %llu\n",
         name_.c_str(), total / cpu, unit_.c_str(), lateCount / late,
-        static_cast<unsigned long long>(checkpoints_.early), cpu, startRss_, earlyRss_,
-        static_cast<unsigned long long>(checkpoints_.early), rss,
+        static_cast<unsigned long long>(checkpoints_.early), cpu, 100 * KernelShare(), startRss_,
+        earlyRss_, static_cast<unsigned long long>(checkpoints_.early), rss,
         static_cast<unsigned long long>(checkpoints_.total),
         static_cast<double>(rss - earlyRss_) / lateCount * 1000, earlyPeak_,
         static_cast<unsigned long long>(checkpoints_.early), PeakRssKilobytes(),
@@ -295,11 +305,16 @@ struct Run {
   std::function<void(const fs::path& directory, Checkpoints checkpoints)> start;
 };
 
+// Where the events log of the in-process runs goes; empty: a file in the run's directory, as
+// replay writes it.
+std::string eventsLogPath;
+
 platform::HeadlessOptions Options(std::FILE* script, const fs::path& directory) {
   platform::HeadlessOptions options;
   options.scriptReader = std::make_shared<platform::ScriptReader>(script);
   options.writeFinalSnapshot = false;
-  options.eventsLogPath = (directory / "events.log").string();
+  options.eventsLogPath =
+      eventsLogPath.empty() ? (directory / "events.log").string() : eventsLogPath;
   return options;
 }
 
@@ -418,7 +433,8 @@ bool RunReplay(const std::string& replay, const std::string& name, const Falling
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: headless_bench [--pieces N] [--only NAME] [--replay PATH] [--no-replay]\n"
+               "usage: headless_bench [--pieces N] [--only NAME] [--log PATH] [--replay PATH] "
+               "[--no-replay]\n"
                "       headless_bench --print-script NAME UNITS\n");
   std::exit(2);
 }
@@ -458,6 +474,8 @@ int main(int argc, char** argv) {
       if (!source) Usage();
       for (uint64_t k = 0; k < units; ++k) std::fputs(source().c_str(), stdout);
       return 0;
+    } else if (argument == "--log") {
+      eventsLogPath = value();  // /dev/null: the backend's work without the file system's
     } else if (argument == "--no-replay") {
       withReplay = false;
     } else {
