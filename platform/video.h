@@ -1,5 +1,6 @@
 // What is on the screen, as the backends present and capture it. Only the platform's own
-// operations change it.
+// operations change it; the pixels only the graphics operations, which keep the box they drew in
+// so that a clear need fill no more.
 #pragma once
 
 #include <array>

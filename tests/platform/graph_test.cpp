@@ -363,5 +363,41 @@ TEST_F(GraphicsWithoutDisplayDeathTest, TheMessageStandsOnTheTextScreen) {
   EXPECT_EQ(firstLine, "Graphics error: graphics not initialized (use InitGraph)");
 }
 
+// A clear fills only what was drawn since the last one: whatever the drawing and wherever it
+// lies, clipped or not, the screen is all colour 0 after it, and the next drawing counts anew.
+TEST_F(GraphicsScreen, ClearingBlanksEveryDrawingWhereverItLies) {
+  const std::vector<std::pair<const char*, void (*)()>> drawings = {
+      {"Bar at the corners",
+       [] {
+         Bar(-5, -5, 3, 3);
+         Bar(636, 476, 700, 500);
+       }},
+      {"bottom row", [] { Line(-10, 479, 700, 479); }},
+      {"short row", [] { Line(630, 470, 639, 470); }},
+      {"right column", [] { Line(639, -3, 639, 490); }},
+      {"clipped slant", [] { Line(600, 400, 700, 520); }},
+      {"slant inside", [] { Line(1, 478, 638, 1); }},
+      {"circle at a corner", [] { Circle(0, 479, 9); }},
+      {"text inside", [] { OutTextXY(624, 472, "AB"); }},
+      {"text clipped", [] { OutTextXY(636, -4, "WW"); }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    SetColor(14);
+    SetFillStyle(kSolidFill, 9);
+    draw();
+    EXPECT_GT(CountNonZero(), 0) << name;
+    ClearDevice();
+    EXPECT_EQ(CountNonZero(), 0) << name;
+    draw();
+    RestoreCrtMode();
+    SetGraphMode(GetGraphMode());
+    EXPECT_EQ(CountNonZero(), 0) << name << ", then a new graphics mode";
+  }
+}
+
+TEST_F(GraphicsWithoutDisplayDeathTest, ARowWithoutInitGraphEndsTheProgram) {
+  EXPECT_EXIT(Line(0, 5, 10, 5), ::testing::ExitedWithCode(1), "graphics not initialized");
+}
+
 }  // namespace
 }  // namespace platform
