@@ -152,6 +152,8 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
       std::memcpy(at, &half, 4);
       std::memcpy(at + count - 4, &half, 4);
     }
+  } else if (count == 1) {  // a column: the pieces' outlines
+    for (; at != end; at += kScreenWidth) *at = shown;
   } else {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   }
