@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <deque>
@@ -16,9 +17,11 @@
 #include "platform/present/frame_image.h"
 #include "platform/present/screen_image.h"
 #include "platform/screen_timeline.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/stop_signals.h"
 #include "platform/system.h"
 #include "platform/video.h"
 
@@ -42,11 +45,22 @@ constexpr microseconds kSpinTail{100};
 std::mutex gStatsMutex;
 SdlPresentStats gStats;
 std::atomic<uint32_t> gSyntheticKeyEvent{0};
+std::atomic<uint32_t> gWakeEvent{0};
 FrameObserver gFrameObserver;
+
+// Ends an event wait from another thread (a stop signal's); the event itself means nothing.
+void WakeEventWait() {
+  SDL_Event event{};
+  event.type = gWakeEvent.load();
+  if (event.type != 0) SDL_PushEvent(&event);
+}
 
 class SdlBackend final : public Backend {
  public:
-  explicit SdlBackend(std::string title) : title_(std::move(title)) {}
+  explicit SdlBackend(std::string title) : title_(std::move(title)) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallStopSignalHandlers();
+  }
   ~SdlBackend() override { ShutDown(); }
 
   bool OpenDisplay() override;
@@ -133,6 +147,7 @@ bool RealDisplay() {
 
 bool SdlBackend::OpenDisplay() {
   if (WindowOpen()) return true;
+  KeepLateWakeupsHarmless();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   if (!RealDisplay()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -143,6 +158,11 @@ bool SdlBackend::OpenDisplay() {
     const uint32_t type = SDL_RegisterEvents(1);
     if (type != static_cast<uint32_t>(-1)) gSyntheticKeyEvent.store(type);
   }
+  if (gWakeEvent.load() == 0) {
+    const uint32_t type = SDL_RegisterEvents(1);
+    if (type != static_cast<uint32_t>(-1)) gWakeEvent.store(type);
+  }
+  SetStopWakeup(&WakeEventWait);
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
@@ -150,6 +170,7 @@ bool SdlBackend::OpenDisplay() {
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ != nullptr) {
+    EndWhenDisplayLost(window_);
     // Below one window pixel per screen pixel lines and glyph strokes would be lost.
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     presenter_ = MakeXRenderPresenter(window_);
@@ -178,6 +199,16 @@ bool SdlBackend::OpenDisplay() {
 }
 
 void SdlBackend::CloseDisplay() {
+  if (!DisplayLost()) SetStopWakeup(nullptr);  // no wakeup runs from here on
+  if (DisplayLost() || StopSignal() != 0) {
+    // The program is about to end. With the display gone SDL would wait for the server's answer
+    // forever; after a stop a wakeup may still be on its way to the window. The server clears
+    // the window away when the connection closes.
+    (void)presenter_.release();
+    window_ = nullptr;
+    keys_.clear();
+    return;
+  }
   presenter_.reset();  // before the window it draws into
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -188,7 +219,7 @@ void SdlBackend::CloseDisplay() {
 void SdlBackend::ShutDown() {
   speaker_.Close();
   CloseDisplay();
-  if (SDL_WasInit(0) == 0) SDL_Quit();
+  if (SDL_WasInit(0) == 0) SDL_Quit();  // not after an abandoned window: video is still up
 }
 
 void SdlBackend::Sound(uint16_t hertz) {
@@ -414,6 +445,7 @@ void SdlBackend::Delay(uint16_t milliseconds) {
   const auto deadline = start + std::chrono::milliseconds(milliseconds);
   ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
   while (true) {
+    HaltIfStopRequested();
     DrainEvents();
     const bool framePutOff = PresentIfDueBefore(deadline);
     speaker_.PauseWhenSilent();
@@ -441,6 +473,7 @@ void SdlBackend::Delay(uint16_t milliseconds) {
 }
 
 bool SdlBackend::KeyPressed() {
+  HaltIfStopRequested();
   DrainEvents();
   // A program that polls may be between two drawing steps; the timeline knows when it is not.
   if (ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch())) PresentIfDue();
@@ -451,11 +484,16 @@ uint8_t SdlBackend::ReadKey() {
   if (!WindowOpen()) {
     // Without a window the terminal is the keyboard; its end means nobody is left to type.
     unsigned char byte = 0;
-    if (read(STDIN_FILENO, &byte, 1) != 1) Halt(0);
+    ssize_t got = 0;
+    while ((got = ReadUnlessStopped(STDIN_FILENO, &byte, 1)) < 0 && errno == EINTR) {
+      HaltIfStopRequested();
+    }
+    if (got != 1) Halt(0);
     return byte == '\n' ? 13 : byte;
   }
   bool waiting = false;
   while (true) {
+    HaltIfStopRequested();
     DrainEvents();
     if (!keys_.empty()) {
       const uint8_t code = keys_.front();
