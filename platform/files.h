@@ -33,9 +33,10 @@ void Rewrite(RecordFile& file, size_t recordSize);
 // link stays a link: the file it leads to is replaced, beside itself.
 //
 // When the new file cannot be made (a write-protected directory), or the old one is shared
-// under several names (hard links), the old file is written over in place instead; a
-// write-protected file is refused exactly as by Rewrite. A failure on the way ends the program
-// with its run-time error and leaves no new file behind, whichever way it ends.
+// under several names (hard links), the old file is written over in place instead, and only
+// then can a failure on the way leave it part old, part new; a write-protected file is refused
+// exactly as by Rewrite. A full disk is a disk write error. A failure ends the program with its
+// run-time error and leaves no new file behind, whichever way the program ends.
 void RewriteAtomic(RecordFile& file, size_t recordSize);
 int64_t FileSize(RecordFile& file);  // whole records
 void Seek(RecordFile& file, int64_t record);

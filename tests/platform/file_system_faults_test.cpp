@@ -1,18 +1,23 @@
 // What only the file system itself can do to a save: run out of space or inodes while the new
 // file is made, refuse it for reasons the permission bits do not show, and the order in which
 // a replacement reaches the disk. The calls into the C library are taken over here (this
-// program's own definitions come first), so each fault can be made at will without root.
+// program's own definitions come first), so each fault can be made at will without root; a
+// real full file system is made too where the system allows it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +160,95 @@ TEST_F(FileSystemFaults, ANewFileOnAFullDiskIsADiskWriteError) {
   EXPECT_EXIT(RewriteAtomic(file, 9), ::testing::ExitedWithCode(kDiskWriteError),
               "disk write error");
   EXPECT_EQ(EntriesInDirectory(), 0);
+}
+
+// A real full file system: a small tmpfs, mounted in a child process's own mount namespace (in
+// a user namespace of its own when not run by the superuser), so nothing outside sees it.
+enum class Shortage { kSpace, kInodes };
+constexpr int kCannotMount = 77;
+
+bool WriteSmallFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+bool EnterMountNamespaceOfOurOwn() {
+  if (geteuid() != 0) {
+    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+        !WriteSmallFile("/proc/self/setgroups", "deny") ||
+        !WriteSmallFile("/proc/self/uid_map", "0 " + uid + " 1") ||
+        !WriteSmallFile("/proc/self/gid_map", "0 " + gid + " 1")) {
+      return false;
+    }
+  } else if (unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// In the child: 0 when the save ended with the disk write error and left the file system as it
+// was; kCannotMount when no such file system can be made here; another number for the check
+// that failed.
+int SaveOnAFullFileSystem(const std::string& mountPoint, Shortage shortage) {
+  if (!EnterMountNamespaceOfOurOwn() ||
+      mount("games-test", mountPoint.c_str(), "tmpfs", 0,
+            shortage == Shortage::kSpace ? "size=8k" : "nr_inodes=8") != 0) {
+    return kCannotMount;
+  }
+  const std::string path = mountPoint + "/sixsc";
+  if (!WriteSmallFile(path, "old table")) return 1;
+  if (shortage == Shortage::kSpace) {
+    std::ofstream filler(mountPoint + "/filler");
+    const std::string block(1024, 'x');
+    for (int i = 0; i < 64 && filler; ++i) filler << block << std::flush;
+  } else {
+    for (int i = 0; i < 64 && WriteSmallFile(mountPoint + "/f" + std::to_string(i), ""); ++i) {
+    }
+  }
+  const std::set<std::string> before = Entries(mountPoint);
+  const pid_t saver = fork();
+  if (saver == 0) {
+    RecordFile file;
+    Assign(file, path);
+    RewriteAtomic(file, 9);
+    WriteRecord(file, "new table");
+    Close(file);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(saver, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != kDiskWriteError) return 2;
+  std::ifstream in(path);
+  if (std::string(std::istreambuf_iterator<char>(in), {}) != "old table") return 3;
+  return Entries(mountPoint) == before ? 0 : 4;
+}
+
+TEST_F(FileSystemFaults, ASaveOnAFullFileSystemKeepsTheOldFileAndLeavesNothing) {
+  for (const Shortage shortage : {Shortage::kSpace, Shortage::kInodes}) {
+    SCOPED_TRACE(shortage == Shortage::kSpace ? "no space" : "no inode");
+    const std::string mountPoint = PathOf("small");
+    fs::create_directories(mountPoint);
+    const pid_t child = fork();
+    if (child == 0) _exit(SaveOnAFullFileSystem(mountPoint, shortage));
+    int status = 0;
+    waitpid(child, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == kCannotMount) {
+      GTEST_SKIP() << "no small file system can be mounted here (no mount or user namespaces)";
+    }
+    EXPECT_EQ(code, 0) << "1: no file to start with, 2: not a disk write error, 3: the old file "
+                          "changed, 4: a file was left or removed";
+  }
 }
 
 }  // namespace
