@@ -329,6 +329,21 @@ TEST_F(RecordFiles, OnlyAbandonedReplacementsOfTheFileItselfAreRemoved) {
   for (const std::string& name : others) EXPECT_EQ(Contents(name), "keep") << name;
 }
 
+// A second copy of the game starting while this one saves must not take its replacement for
+// abandoned: the save goes through.
+TEST_F(RecordFiles, AReplacementBeingWrittenIsNotTakenForAbandoned) {
+  Store("sixsc", "old table");
+  RecordFile file;
+  Assign(file, PathOf("sixsc"));
+  RewriteAtomic(file, 9);
+  WriteRecord(file, "new table");
+  RemoveAbandonedReplacements(PathOf("sixsc"));
+  EXPECT_EQ(EntriesInDirectory(), 2);
+  Close(file);
+  EXPECT_EQ(Contents("sixsc"), "new table");
+  EXPECT_EQ(EntriesInDirectory(), 1);
+}
+
 // A save keeps the permissions a table had; a new file gets what the umask leaves of 0666.
 // Plain Rewrite and the atomic one alike.
 TEST_F(RecordFiles, RewritingKeepsTheFilesPermissionsAndANewFileFollowsTheUmask) {
