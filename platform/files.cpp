@@ -246,6 +246,15 @@ int CreateReplacement(const std::string& target, const struct stat* old, std::st
   return -1;
 }
 
+// Whether a directory with the sticky bit (a shared folder, like /tmp) forbids replacing the
+// file `old` in it: only the owner of the file or of the directory, or the superuser, may.
+bool RenameForbidden(const std::string& directory, const struct stat& old) {
+  struct stat info {};
+  if (stat(directory.c_str(), &info) != 0 || (info.st_mode & S_ISVTX) == 0) return false;
+  const uid_t us = geteuid();
+  return us != 0 && us != old.st_uid && us != info.st_uid;
+}
+
 // After a rename the directory holds the new name only in memory until it is written too;
 // without this a power loss could bring the old file back. A file system that cannot sync a
 // directory (or a directory that cannot be opened) changes nothing about the file itself,
@@ -324,8 +333,9 @@ void RewriteAtomic(RecordFile& file, size_t recordSize) {
   if (const int refusal = RewriteRefusal(target)) RunError(refusal, file.path);
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
-  // A file known under several names would stay the old one under all names but this.
-  bool inPlace = exists && old.st_nlink > 1;
+  // A file known under several names would stay the old one under all names but this one; and
+  // in a sticky directory only the file's owner may put another file in its place.
+  bool inPlace = exists && (old.st_nlink > 1 || RenameForbidden(DirectoryOf(target), old));
   int descriptor = -1;
   if (!inPlace) {
     // Nothing is made in a write-protected directory, by the superuser either. Then the file

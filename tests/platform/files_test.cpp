@@ -18,6 +18,7 @@
 
 #include "platform/system.h"
 #include "tests/support/fresh_platform.h"
+#include "tests/support/headless_script.h"
 #include "tests/support/scratch_directory.h"
 
 namespace platform {
@@ -433,6 +434,30 @@ TEST_F(RecordFiles, AtomicRewriteThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_EQ(EntriesInDirectory(), static_cast<int>(c.links.size()) + 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "shared"), {}), 1);
   }
+}
+
+// In a shared folder with the sticky bit a player may write another's table but not put a new
+// file in its place: it is written where it is.
+TEST_F(RecordFilesDeathTest, AnotherUsersTableInAStickyFolderIsWrittenWhereItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a file of another user";
+  fs::create_directory(directory_ / "shared");
+  chmod((directory_ / "shared").c_str(), 01777);
+  chmod(directory_.c_str(), 0755);
+  Store("shared/sixsc", "old table");
+  chmod(PathOf("shared/sixsc").c_str(), 0666);
+  RecordFile file;
+  Assign(file, PathOf("shared/sixsc"));
+  EXPECT_EXIT(
+      {
+        test_support::LoseSuperuserRights();
+        RewriteAtomic(file, 9);
+        WriteRecord(file, "new table");
+        Close(file);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Contents("shared/sixsc"), "new table");
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "shared"), {}), 1);
 }
 
 // A table under two names (a hard link) is written where it is, so that both keep showing it.
