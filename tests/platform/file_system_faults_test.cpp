@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -31,6 +32,9 @@ namespace {
 // While `failPrefix` is set, creating a file whose name starts with it fails with `failError`.
 std::string failPrefix;
 int failError = 0;
+// While set, writing (pwrite) or syncing (fsync) any file fails with this error.
+int writeError = 0;
+int syncError = 0;
 // While recording, each fsync and rename is noted: "fsync PATH" or "rename FROM TO".
 bool recording = false;
 std::vector<std::string> calls;
@@ -61,7 +65,19 @@ extern "C" int open(const char* path, int flags, ...) {
 
 extern "C" int fsync(int descriptor) {
   if (recording) calls.push_back("fsync " + PathOfDescriptor(descriptor));
+  if (syncError != 0) {
+    errno = syncError;
+    return -1;
+  }
   return static_cast<int>(syscall(SYS_fsync, descriptor));
+}
+
+extern "C" ssize_t pwrite(int descriptor, const void* bytes, size_t size, off_t offset) {
+  if (writeError != 0) {
+    errno = writeError;
+    return -1;
+  }
+  return static_cast<ssize_t>(syscall(SYS_pwrite64, descriptor, bytes, size, offset));
 }
 
 extern "C" int rename(const char* from, const char* to) {
@@ -78,6 +94,7 @@ class FileSystemFaults : public FreshPlatform {
  protected:
   void TearDown() override {
     failPrefix.clear();
+    writeError = syncError = 0;
     recording = false;
     calls.clear();
   }
@@ -148,6 +165,22 @@ TEST_F(FileSystemFaults, WhyTheNewFileCannotBeMadeDecidesTheOutcome) {
       EXPECT_EQ(Contents("sixsc"), "old table");
     }
     EXPECT_EQ(EntriesInDirectory(), 1);
+  }
+}
+
+// The disk failing under the records or under their sync: the disk write error, the old file
+// as it was and nothing beside it.
+TEST_F(FileSystemFaults, AnIoErrorWhileSavingKeepsTheOldFileAndLeavesNothing) {
+  for (int* fault : {&writeError, &syncError}) {
+    for (const int error : {EIO, ENOSPC, EDQUOT}) {
+      SCOPED_TRACE(std::string(fault == &writeError ? "write: " : "sync: ") + strerror(error));
+      Store("sixsc", "old table");
+      EXPECT_EXIT((*fault = error, Save("sixsc", "new table")),
+                  ::testing::ExitedWithCode(kDiskWriteError),
+                  "Runtime error 101: disk write error");
+      EXPECT_EQ(Contents("sixsc"), "old table");
+      EXPECT_EQ(EntriesInDirectory(), 1);
+    }
   }
 }
 
