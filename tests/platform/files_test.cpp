@@ -178,10 +178,12 @@ TEST_F(RecordFilesDeathTest, RewriteRefusesWhatCannotBeWritten) {
   ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0666), 0);
   fs::create_directory(directory_ / "folder");
   fs::create_symlink("loop", directory_ / "loop");
+  fs::create_symlink("nodir/new", directory_ / "nowhere");
   const std::pair<std::string, int> cases[] = {
       {PathOf("readonly"), kAccessDenied},  {PathOf("locked/new"), kAccessDenied},
       {PathOf("nodir/new"), kPathNotFound}, {PathOf("fifo"), kAccessDenied},
       {PathOf("folder"), kAccessDenied},    {PathOf("loop"), kPathNotFound},
+      {PathOf("nowhere"), kPathNotFound},  // a link into a folder that does not exist
   };
   for (const auto& [path, code] : cases) {
     RecordFile file;
@@ -193,7 +195,7 @@ TEST_F(RecordFilesDeathTest, RewriteRefusesWhatCannotBeWritten) {
   EXPECT_FALSE(fs::exists(directory_ / "locked/new"));
   EXPECT_EQ(fs::status(PathOf("fifo")).type(), fs::file_type::fifo);
   EXPECT_EQ(fs::status(PathOf("folder")).type(), fs::file_type::directory);
-  EXPECT_EQ(EntriesInDirectory(), 5) << "no replacement is left beside any of them";
+  EXPECT_EQ(EntriesInDirectory(), 6) << "no replacement is left beside any of them";
 }
 
 TEST_F(RecordFilesDeathTest, AtomicRewriteOfAWriteProtectedFileKeepsIt) {
