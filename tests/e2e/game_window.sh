@@ -6,6 +6,7 @@
 #   store_reference_calibration FILE  (a speed file of 714 hundredths: no speed check runs)
 #   expect_farewell_and_name SCOREFILE NAME  (a falling game's table and its goodbye)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -13,7 +14,8 @@ game_pid=""
 game_title=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  # Gone for good before the test ends, so that no later server is mistaken for this one.
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,26 +31,8 @@ start_game() {
   game_title=$1
   local game
   game=$(realpath "$2")
-  # Xvfb picks a free display itself and tells us its number.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local display_number=""
-  # Only a whole line is the number: a read while Xvfb is still writing could take "1" of "12".
-  for _ in $(seq 100); do
-    if [ "$(wc -l <"$work/display")" -ge 1 ]; then
-      display_number=$(head -n 1 "$work/display")
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$display_number" ] || fail "Xvfb did not start"
-  export DISPLAY=":$display_number"
-  # Xvfb names its display before it takes connections; a game started earlier finds no display.
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb takes no connections"
+  launch_private_xvfb 1280x1024 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  xvfb_pid=$LAUNCHED_XVFB_PID
   export SDL_AUDIODRIVER=dummy
 
   (cd "$work" && exec "$game" >"$work/stdout" 2>"$work/stderr") &

@@ -1,6 +1,7 @@
 # Shared by the window tests: a private Xvfb on a free display, a scratch folder, and helpers
 # to wait for the demo program's output. Source it; it cleans up when the test ends.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
 
 WORK=$(mktemp -d)
 XVFB_PID=""
@@ -8,7 +9,11 @@ DEMO_PID=""
 
 cleanup() {
   if [[ -n "$DEMO_PID" ]] && kill -0 "$DEMO_PID" 2>/dev/null; then kill "$DEMO_PID" 2>/dev/null || true; fi
-  if [[ -n "$XVFB_PID" ]]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  # Gone for good before the test ends, so that no later server is mistaken for this one.
+  if [[ -n "$XVFB_PID" ]]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -30,22 +35,8 @@ fail() {
 # scale 2. Another size may be given, e.g. 1920x1080.
 start_xvfb() {
   local size=${1:-1400x1100}
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$WORK/display" \
-    >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  # Only a whole line is the number: a read while Xvfb is still writing could take "1" of "12".
-  for _ in $(seq 100); do
-    if [[ $(wc -l <"$WORK/display") -ge 1 ]]; then break; fi
-    sleep 0.1
-  done
-  [[ $(wc -l <"$WORK/display") -ge 1 ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$WORK/display")"
-  # Xvfb names its display before it takes connections; a program started earlier finds none.
-  for _ in $(seq 100); do
-    if xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  fail "Xvfb takes no connections"
+  launch_private_xvfb "$size" "$WORK/xvfb.log" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  XVFB_PID=$LAUNCHED_XVFB_PID
 }
 
 # Waits until the demo has printed `count` lines (at most 10 s).
