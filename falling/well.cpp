@@ -1,6 +1,8 @@
 #include "falling/well.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "falling/timing.h"
 #include "platform/crt.h"
@@ -129,6 +131,22 @@ void BlackenGapLines(const WellGeometry& well, int lastEmpty) {
   }
 }
 
+// Whether every cell line of row `r` shows its cell's colour already; `row` is the row's first
+// pixel on the screen. Each line's 13 pixels are read as two overlapping words.
+bool LinesShown(const Board& board, int r, const uint8_t* row) {
+  for (int c = 1; c <= board.well->columns; ++c) {
+    const uint64_t shown =
+        uint64_t{static_cast<uint8_t>(board.cells[c][r] & 15)} * 0x0101010101010101ull;
+    const uint8_t* line = row + CellCentreX(c) - 6;
+    uint64_t left = 0;
+    uint64_t right = 0;
+    std::memcpy(&left, line, 8);
+    std::memcpy(&right, line + 5, 8);
+    if (((left ^ shown) | (right ^ shown)) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int CellCentreX(int column) {
@@ -170,6 +188,10 @@ void StoreCell(Board& board, int x, int y, uint8_t color) {
 // shows. A run of cells of one colour whose pixels between them show that colour already is
 // drawn as one line: the same pixels as a line per cell, and most of a well is such runs of
 // empty cells. Setting the colour the previous line was drawn in again would change nothing.
+//
+// Most rows show their lines already (a piece only passed through them), and drawing them again
+// changes no pixel: such a row is only read. The top row is always drawn, so the screen counts
+// as drawn on and the drawing colour ends as the last line's, as if every row had been.
 void RepaintCellLines(const Board& board) {
   const WellGeometry& well = *board.well;
   int color = -1;
@@ -181,6 +203,7 @@ void RepaintCellLines(const Board& board) {
     if (y >= 0 && y < platform::kScreenHeight &&
         CellCentreX(well.columns) + 7 < platform::kScreenWidth) {
       between = platform::Video().pixels.data() + y * platform::kScreenWidth + CellCentreX(0) + 7;
+      if (r < well.rows && LinesShown(board, r, between - CellCentreX(0) - 7)) continue;
     }
     const auto rightOf = [between, y](int c) {
       return between != nullptr ? between[14 * c] : platform::GetPixel(CellCentreX(c) + 7, y);

@@ -450,6 +450,53 @@ INSTANTIATE_TEST_SUITE_P(BothWells, WellWalls,
                            return info.param.name;
                          });
 
+// A well that shows its Board everywhere but in one pixel of one cell line.
+class RepaintedWell : public WellTest, public ::testing::WithParamInterface<WallCase> {
+ protected:
+  void SetUp() override {
+    WellTest::SetUp();
+    UseWell(*GetParam().well);
+    DrawWalls();
+    for (int r = 1; r <= well().rows; r += 3) FillRowBut(r, 1 + r % well().columns);
+    falling::RepaintCellLines(board_);
+  }
+};
+
+TEST_P(RepaintedWell, MendsAnyOnePixelOfAnyCellLine) {
+  for (int row : {1, 2, 13, well().rows - 1, well().rows}) {
+    for (int column : {1, 8, well().columns}) {
+      for (int offset = -6; offset <= 6; ++offset) {
+        SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column) +
+                     ", offset " + std::to_string(offset));
+        const int x = CellCentreX(column) + offset;
+        const int y = CellCentreY(well(), row);
+        platform::SetColor(platform::GetPixel(x, y) ^ 1);  // any other colour
+        platform::Line(x, y, x, y);
+        falling::RepaintCellLines(board_);
+        ExpectScreenShowsBoard();
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Nothing to mend: the screen still counts as drawn on, and the colour is the last cell's.
+TEST_P(RepaintedWell, AWellShowingItsBoardIsStillDrawnOn) {
+  platform::SetColor(3);
+  const uint64_t before = platform::Video().generation;
+  falling::RepaintCellLines(board_);
+  EXPECT_NE(platform::Video().generation, before);
+  EXPECT_EQ(platform::GetColor(), board_.cells[well().columns][well().rows]);
+  ExpectScreenShowsBoard();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWells, RepaintedWell,
+                         ::testing::Values(WallCase{"Sixfall", &kSixfallWell},
+                                           WallCase{"Fivefall", &kFivefallWell}),
+                         [](const ::testing::TestParamInfo<WallCase>& info) {
+                           return info.param.name;
+                         });
+
 class FivefallWell : public WellTest {
  protected:
   void SetUp() override {
