@@ -1,5 +1,6 @@
 #include "platform/heap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -36,11 +37,37 @@ struct Arena {
   std::vector<Chunk> chunks;
   size_t used = 0;
   size_t limit = kDefaultLimit;
+  // The room left in the chunk holding offset `used`, up to the limit: offsets roomStart..roomEnd
+  // at roomBase. Nearly every block fits there, and is cut off without looking at the chunks.
+  // Always roomStart <= used <= roomEnd; no room at all where no chunk holds `used`.
+  std::byte* roomBase = nullptr;
+  size_t roomStart = 0;
+  size_t roomEnd = 0;
 };
 
+// Made before any code runs, so that an allocation needs no test whether it was.
+constinit Arena theArena;
+
 Arena& TheArena() {
-  static Arena arena;
-  return arena;
+  return theArena;
+}
+
+// Looks up the room again after `used`, the chunks or the limit changed.
+void FindRoom() {
+  Arena& arena = TheArena();
+  arena.roomBase = nullptr;
+  arena.roomStart = arena.used;
+  arena.roomEnd = arena.used;
+  for (Chunk& chunk : arena.chunks) {
+    if (chunk.End() <= arena.used) continue;
+    const size_t end = std::min(chunk.End(), arena.limit);
+    if (chunk.start <= arena.used && arena.used < end) {
+      arena.roomBase = chunk.memory.get();
+      arena.roomStart = chunk.start;
+      arena.roomEnd = end;
+    }
+    return;
+  }
 }
 
 size_t RoundUp(size_t bytes) {
@@ -57,28 +84,8 @@ void PoisonFrom(size_t offset) {
   }
 }
 
-}  // namespace
-
-namespace detail {
-
-void ResetHeapState() {
-  TheArena() = Arena{};
-}
-
-}  // namespace detail
-
-HeapMark Mark() {
-  return HeapMark{TheArena().used};
-}
-
-void Release(HeapMark mark) {
-  Arena& arena = TheArena();
-  if (mark.used >= arena.used) return;  // a mark from the future frees nothing
-  arena.used = mark.used;
-  PoisonFrom(arena.used);
-}
-
-void* HeapAllocate(size_t bytes) {
+// A block that does not fit in the room: at the next chunk, in a new one, or none.
+[[gnu::noinline]] void* AllocateElsewhere(size_t bytes) {
   Arena& arena = TheArena();
   const size_t size = RoundUp(bytes == 0 ? 1 : bytes);
   if (size < bytes || size > arena.limit) RunError(kHeapOverflow);
@@ -110,7 +117,46 @@ void* HeapAllocate(size_t bytes) {
   std::byte* block = chunk.memory.get() + (start - chunk.start);
   PLATFORM_UNPOISON(block, size);
   arena.used = start + size;
+  FindRoom();
   return block;
+}
+
+}  // namespace
+
+namespace detail {
+
+void ResetHeapState() {
+  TheArena() = Arena{};
+  FindRoom();
+}
+
+}  // namespace detail
+
+HeapMark Mark() {
+  return HeapMark{TheArena().used};
+}
+
+void Release(HeapMark mark) {
+  Arena& arena = TheArena();
+  if (mark.used >= arena.used) return;  // a mark from the future frees nothing
+  arena.used = mark.used;
+  PoisonFrom(arena.used);
+  FindRoom();
+}
+
+void* HeapAllocate(size_t bytes) {
+  Arena& arena = TheArena();
+  const size_t room = arena.roomEnd - arena.used;
+  if (bytes - 1 < room) {  // neither 0 nor more than the room, so the rounding cannot overflow
+    const size_t size = RoundUp(bytes);
+    if (size <= room) {
+      std::byte* block = arena.roomBase + (arena.used - arena.roomStart);
+      PLATFORM_UNPOISON(block, size);
+      arena.used += size;
+      return block;
+    }
+  }
+  return AllocateElsewhere(bytes);
 }
 
 size_t HeapUsed() {
@@ -119,6 +165,7 @@ size_t HeapUsed() {
 
 void SetHeapLimit(size_t bytes) {
   TheArena().limit = bytes;
+  FindRoom();
 }
 
 }  // namespace platform

@@ -53,6 +53,22 @@ TEST_F(Heap, BlocksBiggerThanAChunkAndReuseAfterRelease) {
   EXPECT_EQ(bigger[(5 << 20) - 1], 3);
 }
 
+// Blocks that fill a chunk to its last byte and go on in the next one do not overlap.
+TEST_F(Heap, BlocksFillingAChunkExactlyGoOnInTheNext) {
+  const size_t block = 4096;
+  std::vector<unsigned char*> blocks;
+  for (size_t i = 0; i < 3 * (size_t{1} << 20) / block; ++i) {
+    blocks.push_back(static_cast<unsigned char*>(HeapAllocate(block)));
+    blocks.back()[0] = static_cast<unsigned char>(i);
+    blocks.back()[block - 1] = static_cast<unsigned char>(i);
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_EQ(blocks[i][0], static_cast<unsigned char>(i));
+    ASSERT_EQ(blocks[i][block - 1], static_cast<unsigned char>(i));
+  }
+  EXPECT_EQ(HeapUsed(), blocks.size() * block);
+}
+
 TEST_F(Heap, ALimitReachedAfterReleaseIsNotReached) {
   SetHeapLimit(4096);
   const HeapMark mark = Mark();
@@ -72,6 +88,14 @@ TEST_F(HeapDeathTest, RunningOutIsHeapOverflow) {
         for (int i = 0; i < 1000; ++i) New<TestVertex>();
       },
       ::testing::ExitedWithCode(203), "Runtime error 203: heap overflow");
+}
+
+// The limit also holds inside a chunk that has room beyond it, lowered after blocks were cut.
+TEST_F(HeapDeathTest, ALimitLoweredInsideAChunkEndsAtTheLimit) {
+  New<TestVertex>();
+  SetHeapLimit(HeapUsed() + 4 * sizeof(TestVertex));
+  for (int i = 0; i < 4; ++i) New<TestVertex>();
+  EXPECT_EXIT(New<TestVertex>(), ::testing::ExitedWithCode(203), "heap overflow");
 }
 
 TEST_F(HeapDeathTest, AnImpossibleRequestIsHeapOverflow) {
