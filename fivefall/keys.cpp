@@ -114,8 +114,15 @@ std::string KeyLegend(const KeyTable& table) {
   return legend;
 }
 
+// Drawn before every piece with the same keys: the legend is made again only when they change.
 void ShowKeyLine(const KeyTable& table) {
-  platform::OutTextXY(5, 1, KeyLegend(table));
+  static KeyTable shownKeys{};
+  static std::string legend;
+  if (legend.empty() || table != shownKeys) {
+    legend = KeyLegend(table);
+    shownKeys = table;
+  }
+  platform::OutTextXY(5, 1, legend);
 }
 
 void KeyFileStep(KeyTable& table, const std::string& directory, char menuKey) {

@@ -161,5 +161,19 @@ TEST(KeyLine, StandsAtTheTopOfTheScreenInTheCurrentColour) {
   EXPECT_EQ(platform::GetColor(), 14);
 }
 
+// The line follows the table it is given, however often the same one came before.
+TEST(KeyLine, ShowsTheKeysOfEachTableInTurn) {
+  StartHeadless("");
+  int driver = platform::kDetect, mode = 0;
+  platform::InitGraph(driver, mode, "");
+  const KeyTable others = {72, 80, 27, 13, 59, 'k'};
+  for (const KeyTable& keys : {kDefaultKeys, kDefaultKeys, others, others, kDefaultKeys}) {
+    platform::ClearDevice();
+    platform::SetColor(14);
+    ShowKeyLine(keys);
+    EXPECT_TRUE(TextShownAt(5, 1, KeyLegend(keys), 14));
+  }
+}
+
 }  // namespace
 }  // namespace fivefall
