@@ -136,32 +136,33 @@ void FillCells(const S& s) {
 
 // The screen is the playing field: a cell may stand where its centre and the top two pixel rows
 // of the square beneath it (with 14-pixel cells) show `color`. The four sample points are fixed
-// offsets whatever the cell size; each cell stops reading at its first mismatch.
+// offsets whatever the cell size; the reading stops at the first mismatch, since reading has no
+// effect but the end of a program without a screen, which the first read brings.
 //
 // A falling piece tries this at every step: where all four points lie on the screen (as they do
-// inside a well), the three after the centre, which GetPixel has read, are read from the screen
-// without a bounds check each.
+// inside a well), they are read from the screen without a bounds check each.
 template <typename S>
 bool CellsFree(const S& s, int color) {
   constexpr int kWidth = platform::kScreenWidth;
-  bool free = true;
+  constexpr int kHeight = platform::kScreenHeight;
+  const uint8_t* const pixels = platform::detail::openScreenPixels;
+  if (pixels == nullptr) platform::detail::GraphicsNotInitialized();
   for (const Point& cell : s.cells) {
     const int x = cell.x;
     const int y = cell.y;
-    if (platform::GetPixel(x, y) != color) {
-      free = false;
-    } else if (x >= 6 && x + 6 < kWidth && y >= 0 && y + 9 < platform::kScreenHeight) {
-      const uint8_t* centre = platform::Video().pixels.data() + y * kWidth + x;
-      if (centre[9 * kWidth - 6] != color || centre[9 * kWidth + 6] != color ||
-          centre[8 * kWidth] != color) {
-        free = false;
+    if (static_cast<unsigned>(x - 6) < unsigned{kWidth - 12} &&
+        static_cast<unsigned>(y) < unsigned{kHeight - 9}) {
+      const uint8_t* centre = pixels + y * kWidth + x;
+      if (centre[0] != color || centre[9 * kWidth - 6] != color ||
+          centre[9 * kWidth + 6] != color || centre[8 * kWidth] != color) {
+        return false;
       }
-    } else if (platform::GetPixel(x - 6, y + 9) != color ||
+    } else if (platform::GetPixel(x, y) != color || platform::GetPixel(x - 6, y + 9) != color ||
                platform::GetPixel(x + 6, y + 9) != color || platform::GetPixel(x, y + 8) != color) {
-      free = false;
+      return false;
     }
   }
-  return free;
+  return true;
 }
 
 // Mends the middle pixel row of a settled cell 14 pixels above a cell when erasing an outline

@@ -181,6 +181,31 @@ TEST_F(ShapeDrawing, CellsFreeSamplesFourFixedPointsPerCell) {
   }
 }
 
+// Off the screen every point reads 0: on a screen all in colour 7 a cell near an edge is free in
+// 7 exactly when its four points lie on the screen, and always free in 0 on a black one.
+TEST_F(ShapeDrawing, CellsFreeNearTheEdgesReadsPointsOffTheScreenAs0) {
+  const auto onScreen = [](int x, int y) {
+    return x >= 0 && y >= 0 && x < platform::kScreenWidth && y < platform::kScreenHeight;
+  };
+  const int xs[] = {-1, 0, 5, 6, 7, 320, 632, 633, 634, 639, 640};
+  const int ys[] = {-9, -8, -1, 0, 1, 240, 469, 470, 471, 472, 479, 480};
+  for (int fill : {7, 0}) {
+    platform::SetFillStyle(platform::kSolidFill, fill);
+    platform::Bar(0, 0, 639, 479);
+    for (int x : xs) {
+      for (int y : ys) {
+        SCOPED_TRACE("colour " + std::to_string(fill) + ", cell at (" + std::to_string(x) + ", " +
+                     std::to_string(y) + ")");
+        const bool allOn = onScreen(x, y) && onScreen(x - 6, y + 9) && onScreen(x + 6, y + 9) &&
+                           onScreen(x, y + 8);
+        // The piece's other cells stand in the middle, free in either colour.
+        const Sixfall s = CellsAt({{259, 204}, {static_cast<int16_t>(x), static_cast<int16_t>(y)}});
+        EXPECT_EQ(shape::CellsFree(s, fill), fill == 0 || allOn);
+      }
+    }
+  }
+}
+
 TEST_F(ShapeDrawing, CellsFreeComparesWithTheColourAsked) {
   platform::SetFillStyle(platform::kSolidFill, 7);
   platform::Bar(0, 0, 639, 479);
