@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/font.h"
@@ -429,20 +431,93 @@ void Circle(int x, int y, int radius) {
   Changed();
 }
 
+namespace {
+
+// The falling games draw their key line again before every piece, over the line that still stands
+// there. Drawing a text sets the pixels of its glyphs and leaves the others, so a text drawn where
+// its box shows exactly what the same text left there last time changes no pixel: the box is
+// compared with what it showed then instead. A few recent texts are remembered, the one used
+// longest ago giving way to a new one.
+struct ShownText {
+  int x = 0;
+  int y = 0;
+  uint8_t shown = 0;
+  std::string text;
+  std::vector<uint8_t> box;  // the 8 pixel rows of the text, one after the other
+  uint64_t lastUse = 0;
+};
+
+constexpr size_t kShownTexts = 4;
+
+struct ShownTexts {
+  std::array<ShownText, kShownTexts> texts;
+  uint64_t uses = 0;
+};
+
+ShownTexts& RecentTexts() {
+  static ShownTexts recent;
+  return recent;
+}
+
+bool BoxShows(const uint8_t* at, size_t width, const uint8_t* box) {
+  for (int row = 0; row < 8; ++row) {
+    if (std::memcmp(at + row * kScreenWidth, box + row * width, width) != 0) return false;
+  }
+  return true;
+}
+
+void KeepBox(const uint8_t* at, size_t width, std::vector<uint8_t>& box) {
+  box.resize(8 * width);
+  for (int row = 0; row < 8; ++row) {
+    std::memcpy(box.data() + row * width, at + row * kScreenWidth, width);
+  }
+}
+
+void PutText(uint8_t* at, std::string_view text, uint8_t shown) {
+  for (char character : text) {
+    const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(character));
+    for (int row = 0; row < 8; ++row) {
+      if (glyph[row] != 0) PutGlyphRow(at + row * kScreenWidth, glyph[row], shown);
+    }
+    at += 8;
+  }
+}
+
+}  // namespace
+
 void OutTextXY(int x, int y, std::string_view text) {
   RequireOpenScreen();
   const uint8_t shown = Shown(Graphics().color);
   // Text wholly on the screen needs no clipping: each glyph row is set in one go.
   const int64_t width = 8 * static_cast<int64_t>(text.size());
   if (x >= 0 && y >= 0 && x + width <= kScreenWidth && y + 8 <= kScreenHeight) {
-    if (!text.empty()) NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7);
-    uint8_t* at = PixelAt(x, y);
-    for (char character : text) {
-      const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(character));
-      for (int row = 0; row < 8; ++row) {
-        if (glyph[row] != 0) PutGlyphRow(at + row * kScreenWidth, glyph[row], shown);
+    if (!text.empty()) {
+      NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7);
+      uint8_t* at = PixelAt(x, y);
+      const auto boxWidth = static_cast<size_t>(width);
+      ShownTexts& recent = RecentTexts();
+      ShownText* slot = nullptr;
+      ShownText* oldest = &recent.texts[0];
+      for (ShownText& candidate : recent.texts) {
+        if (candidate.x == x && candidate.y == y && candidate.shown == shown &&
+            candidate.text == text) {
+          slot = &candidate;
+          break;
+        }
+        if (candidate.lastUse < oldest->lastUse) oldest = &candidate;
       }
-      at += 8;
+      if (slot == nullptr || !BoxShows(at, boxWidth, slot->box.data())) {
+        PutText(at, text, shown);
+        if (slot == nullptr) {
+          slot = oldest;
+          slot->x = x;
+          slot->y = y;
+          slot->shown = shown;
+          slot->text = text;
+        }
+        KeepBox(at, boxWidth, slot->box);
+      }
+      slot->lastUse = ++recent.uses;
     }
     Changed();
     return;

@@ -257,6 +257,73 @@ TEST_F(GraphicsScreen, OutTextSetsOnlyGlyphPixelsAndAdvancesEightPixels) {
   EXPECT_EQ(GetPixel(26, 5), 3) << "nothing beyond the second cell";
 }
 
+// Text drawn again at its place shows its glyphs over whatever was drawn in its box meanwhile,
+// in any pixel, and keeps every other pixel as it stands.
+TEST_F(GraphicsScreen, OutTextDrawnAgainShowsItsGlyphsOverAnyChangeInItsBox) {
+  const auto expectText = [](int x, int y, std::string_view text, int color, int background,
+                             Pixel changed, int changedColor) {
+    for (size_t index = 0; index < text.size(); ++index) {
+      const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(text[index]));
+      for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+          const Pixel at{x + 8 * static_cast<int>(index) + column, y + row};
+          int expected = at == changed ? changedColor : background;
+          if (glyph[row] & (0x80 >> column)) expected = color;
+          ASSERT_EQ(GetPixel(at.first, at.second), expected)
+              << "pixel " << at.first << "," << at.second;
+        }
+      }
+    }
+  };
+  SetFillStyle(kSolidFill, 3);
+  Bar(0, 0, 200, 50);
+  SetColor(12);
+  for (int y = 30; y < 38; ++y) {
+    for (int x = 40; x < 56; ++x) {
+      SCOPED_TRACE("changed pixel " + std::to_string(x) + "," + std::to_string(y));
+      OutTextXY(40, 30, "Ab");
+      SetFillStyle(kSolidFill, 5);
+      Bar(x, y, x, y);
+      OutTextXY(40, 30, "Ab");
+      expectText(40, 30, "Ab", 12, 3, {x, y}, 5);
+      SetFillStyle(kSolidFill, 3);
+      Bar(x, y, x, y);
+    }
+  }
+  // Another colour and other texts at the same place, more of them than are remembered, each
+  // drawn over what the one before left.
+  SetFillStyle(kSolidFill, 3);
+  Bar(0, 0, 200, 50);
+  std::vector<int> model(16 * 8, 3);
+  const char* texts[] = {"Ab", "Ab", "Ac", "xy", "Ab", "zz", "qq", "Ab", "pp", "Ab"};
+  for (int round = 0; round < 2; ++round) {
+    for (const char* text : texts) {
+      for (int color : {12, 9, 12, 12}) {
+        SetColor(color);
+        OutTextXY(40, 30, text);
+        for (int index = 0; index < 2; ++index) {
+          const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(text[index]));
+          for (int row = 0; row < 8; ++row) {
+            for (int column = 0; column < 8; ++column) {
+              if (glyph[row] & (0x80 >> column)) model[row * 16 + 8 * index + column] = color;
+            }
+          }
+        }
+        for (int row = 0; row < 8; ++row) {
+          for (int column = 0; column < 16; ++column) {
+            ASSERT_EQ(GetPixel(40 + column, 30 + row), model[row * 16 + column])
+                << text << " in " << color << ", pixel " << column << "," << row;
+          }
+        }
+      }
+    }
+  }
+  ClearDevice();
+  SetColor(12);
+  OutTextXY(40, 30, "Ab");
+  expectText(40, 30, "Ab", 12, 0, {-1, -1}, 0);
+}
+
 TEST_F(GraphicsScreen, OutTextIsClippedAtTheEdge) {
   OutTextXY(636, 476, "WW");
   OutTextXY(-4, -4, "WW");
