@@ -134,6 +134,24 @@ void BlackenGapLines(const WellGeometry& well, int lastEmpty) {
 // Whether every cell line of row `r` shows its cell's colour already; `row` is the row's first
 // pixel on the screen. Each line's 13 pixels are read as two overlapping words.
 bool LinesShown(const Board& board, int r, const uint8_t* row) {
+  // Most rows are empty: black from the first line to the last shows them all, whatever the
+  // pixels between the lines show.
+  uint8_t any = 0;
+  for (int c = 1; c <= board.well->columns; ++c) any |= board.cells[c][r];
+  if (any == 0) {
+    const uint8_t* from = row + CellCentreX(1) - 6;
+    const auto span =
+        static_cast<size_t>(CellCentreX(board.well->columns) + 6 - (CellCentreX(1) - 6) + 1);
+    uint64_t lit = 0;
+    for (size_t i = 0; i + 8 <= span; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, from + i, 8);
+      lit |= word;
+    }
+    uint64_t last = 0;
+    std::memcpy(&last, from + span - 8, 8);
+    if ((lit | last) == 0) return true;
+  }
   for (int c = 1; c <= board.well->columns; ++c) {
     const uint64_t shown =
         uint64_t{static_cast<uint8_t>(board.cells[c][r] & 15)} * 0x0101010101010101ull;
