@@ -1,6 +1,7 @@
 #include "falling/well.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -133,12 +134,10 @@ void BlackenGapLines(const WellGeometry& well, int lastEmpty) {
 
 // Whether every cell line of row `r` shows its cell's colour already; `row` is the row's first
 // pixel on the screen. Each line's 13 pixels are read as two overlapping words.
-bool LinesShown(const Board& board, int r, const uint8_t* row) {
+bool LinesShown(const Board& board, int r, bool empty, const uint8_t* row) {
   // Most rows are empty: black from the first line to the last shows them all, whatever the
   // pixels between the lines show.
-  uint8_t any = 0;
-  for (int c = 1; c <= board.well->columns; ++c) any |= board.cells[c][r];
-  if (any == 0) {
+  if (empty) {
     const uint8_t* from = row + CellCentreX(1) - 6;
     const auto span =
         static_cast<size_t>(CellCentreX(board.well->columns) + 6 - (CellCentreX(1) - 6) + 1);
@@ -212,6 +211,11 @@ void StoreCell(Board& board, int x, int y, uint8_t color) {
 // as drawn on and the drawing colour ends as the last line's, as if every row had been.
 void RepaintCellLines(const Board& board) {
   const WellGeometry& well = *board.well;
+  // Which rows hold a cell, from whole columns at a time.
+  std::array<uint8_t, kMaxRows + 2> held{};
+  for (int c = 1; c <= well.columns; ++c) {
+    for (size_t r = 0; r < held.size(); ++r) held[r] |= board.cells[c][r];
+  }
   int color = -1;
   for (int r = 1; r <= well.rows; ++r) {
     const int y = CellCentreY(well, r);
@@ -221,7 +225,8 @@ void RepaintCellLines(const Board& board) {
     if (y >= 0 && y < platform::kScreenHeight &&
         CellCentreX(well.columns) + 7 < platform::kScreenWidth) {
       between = platform::Video().pixels.data() + y * platform::kScreenWidth + CellCentreX(0) + 7;
-      if (r < well.rows && LinesShown(board, r, between - CellCentreX(0) - 7)) continue;
+      if (r < well.rows && LinesShown(board, r, held[r] == 0, between - CellCentreX(0) - 7))
+        continue;
     }
     const auto rightOf = [between, y](int c) {
       return between != nullptr ? between[14 * c] : platform::GetPixel(CellCentreX(c) + 7, y);
