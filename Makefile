@@ -2,13 +2,15 @@
 # missing from Debian's packages first, so a fresh machine needs nothing else.
 
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev libpng-dev zlib1g-dev libgtest-dev \
-            libgmock-dev console-data xvfb x11-xkb-utils xdotool imagemagick
+            libgmock-dev console-data xvfb x11-xkb-utils xdotool imagemagick \
+            clang-format clang-tidy shellcheck
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
 ASAN_BUILD := build-asan
 
 .PHONY: all deps build build-asan sixfall fivefall quintolin test clean
+.PHONY: bench
 
 all: build
 

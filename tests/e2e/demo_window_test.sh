@@ -1,7 +1,9 @@
+#!/usr/bin/env bash
 # The demo in a real window: the screenshot, scaled back, equals the headless framebuffer of the
 # same calls; typed keys arrive as PC key codes; the text screen shows; q says goodbye.
 #   demo_window_test.sh PATH/TO/platform_demo
 DEMO=$1
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 
 "$DEMO" --headless-dump "$WORK" || fail "headless dump"

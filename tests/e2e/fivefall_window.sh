@@ -2,6 +2,7 @@
 # The real Fivefall in a window under a private Xvfb, typed at like a player: welcome, the key
 # dialog, a short game with the new keys, the statistics, the name entry and the end.
 #   fivefall_window.sh PATH/TO/fivefall
+# shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/game_window.sh"
 
 store_reference_calibration speed

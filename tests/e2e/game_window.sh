@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Shared by the game window tests: a game started in a scratch folder under a private Xvfb,
 # keys typed at its window like a player's, and its end awaited. Source it, then:
 #   start_game TITLE PATH/TO/GAME     (files put into "$work" beforehand are the game's)
@@ -6,6 +7,7 @@
 #   store_reference_calibration FILE  (a speed file of 714 hundredths: no speed check runs)
 #   expect_farewell_and_name SCOREFILE NAME  (a falling game's table and its goodbye)
 set -euo pipefail
+# shellcheck source=tests/e2e/private_xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
 
 work=$(mktemp -d)

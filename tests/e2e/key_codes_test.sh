@@ -1,6 +1,8 @@
+#!/usr/bin/env bash
 # Every group of keys typed at a real window, with Shift, Ctrl and Alt, gives the PC's codes.
 #   key_codes_test.sh PATH/TO/key_codes_probe
 DEMO=$1
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 
 start_xvfb

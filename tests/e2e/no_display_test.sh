@@ -1,7 +1,9 @@
+#!/usr/bin/env bash
 # Without any display the demo reports the graphics error and ends with exit code 1, and
 # without a sound device nothing else changes.
 #   no_display_test.sh PATH/TO/platform_demo
 DEMO=$1
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Without a sound device the program plays on in silence, and standard error holds at most one
 # line saying so, whatever the audio libraries would write: once through ALSA with a card that
 # is not there, once with SDL's own choice of driver (only where the machine has no sound card,
@@ -5,6 +6,7 @@
 # like any other: it is opened, closed after the silence and opened again, and says nothing.
 #   no_sound_device_test.sh PATH/TO/speaker_probe
 PROBE=$1
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb
 

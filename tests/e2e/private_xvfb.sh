@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Starts an Xvfb of the test's own. Source it, then:
 #   launch_private_xvfb SIZE LOG   (e.g. 1280x1024; exports DISPLAY, sets LAUNCHED_XVFB_PID;
 #                                   returns 1 when no server would start)

@@ -3,6 +3,7 @@
 # board 11 chosen, piece 4 picked up, moved and put down, back to the choice and the end. The
 # window then shows exactly what the replay tool shows after the same keys.
 #   quintolin_window.sh PATH/TO/quintolin PATH/TO/replay
+# shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/game_window.sh"
 
 # The same keys in the replay script language, as far as the picture compared below.

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The window at many sizes: the picture is the even scaling of the screen (every screen pixel the
 # same size, one soft edge at most), exact at whole multiples, 4:3 between black bars; Scroll Lock
 # switches to whole factors and back; the window never gets smaller than the screen; full screen
@@ -5,6 +6,7 @@
 #   scaling_test.sh PATH/TO/platform_demo PATH/TO/scale_check
 DEMO=$1
 CHECK=$2
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 
 "$DEMO" --headless-dump "$WORK" || fail "headless dump"

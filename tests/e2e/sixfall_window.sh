@@ -2,6 +2,7 @@
 # The real Sixfall in a window under a private Xvfb, typed at like a player: welcome, menu,
 # tables, a game given up at once, the name entry, the menu again and the end.
 #   sixfall_window.sh PATH/TO/sixfall
+# shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/game_window.sh"
 
 store_reference_calibration sixsped

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Tones as a game plays them, recorded through SDL's file-writing sound driver: each lasts as
 # long as the program waited, to within a millisecond, the first one after a silence too.
 # Part a starts with the device closed (it opens at the first tone), part b after the device
@@ -6,6 +7,7 @@
 #   sound_recording_test.sh PATH/TO/speaker_probe PATH/TO/tone_check
 PROBE=$1
 CHECK=$2
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb
 

@@ -1,8 +1,10 @@
+#!/usr/bin/env bash
 # The demo's two tones (440 Hz, then 880 Hz, 300 ms each) through SDL's file-writing sound
 # driver: a square wave at a comfortable level, faded in and out, each period of one of the
 # two lengths, also where the pitch changes.
 #   sound_test.sh PATH/TO/platform_demo
 DEMO=$1
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 start_xvfb
 

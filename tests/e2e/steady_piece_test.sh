@@ -3,6 +3,7 @@
 # between the piece being erased and drawn again, so the lit part of the well never shrinks while
 # the first piece falls and moves.
 #   steady_piece_test.sh PATH/TO/sixfall_frames_probe
+# shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/game_window.sh"
 
 store_reference_calibration sixsped

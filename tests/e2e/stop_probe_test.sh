@@ -3,6 +3,7 @@
 # Halt, with 128 + the signal's number or with 0; an event sent to a window already gone is let
 # pass, while any other error of the window system still ends the program.
 #   stop_probe_test.sh PATH/TO/stop_probe
+# shellcheck source=tests/e2e/xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 # A background job of a script ignores SIGINT unless job control is on; the probe must get it.
 set -m

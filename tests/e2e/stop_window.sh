@@ -4,6 +4,7 @@
 # on SIGTERM, SIGINT and SIGHUP (128 + the signal's number) at the welcome screen, during a
 # game, on a text screen, at the name entry and just as a name is stored.
 #   stop_window.sh PATH/TO/sixfall
+# shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/game_window.sh"
 # A background job of a script ignores SIGINT unless job control is on; the game must get it.
 set -m

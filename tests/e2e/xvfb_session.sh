@@ -1,6 +1,8 @@
+#!/usr/bin/env bash
 # Shared by the window tests: a private Xvfb on a free display, a scratch folder, and helpers
 # to wait for the demo program's output. Source it; it cleans up when the test ends.
 set -euo pipefail
+# shellcheck source=tests/e2e/private_xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
 
 WORK=$(mktemp -d)
