@@ -76,6 +76,16 @@ struct HeadlessBackend::State {
     }
     auto step = static_cast<uint32_t>(now - nowTextTime);
     nowTextTime = now;
+    // Mostly only the last two digits change: they are rewritten as a pair.
+    if (nowTextLength >= 2) {
+      char* const pair = nowText + nowTextLength - 2;
+      const uint32_t low = static_cast<uint32_t>(pair[0] - '0') * 10 + (pair[1] - '0') + step;
+      if (low < 100) {
+        pair[0] = static_cast<char>('0' + low / 10);
+        pair[1] = static_cast<char>('0' + low % 10);
+        return;
+      }
+    }
     uint32_t carry = 0;
     for (size_t i = nowTextLength; i-- > 0 && (step != 0 || carry != 0);) {
       const uint32_t digit = static_cast<uint32_t>(nowText[i] - '0') + step % 10 + carry;

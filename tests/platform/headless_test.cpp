@@ -115,6 +115,27 @@ TEST_F(Headless, LogsEverySoundNoSoundAndDelayWithItsTime) {
   EXPECT_EQ(ReadText(out_ / "events.log"), file) << "complete when the program ends";
 }
 
+// The time text is carried on from one wait to the next: every step size, over every carry, gives
+// the time written out in full.
+TEST_F(Headless, LoggedTimesAreTheSumsOfTheWaitsAcrossEveryCarry) {
+  HeadlessBackend& backend = StartWith("");
+  const uint16_t steps[] = {1, 9, 20, 40, 91, 99, 100, 101, 999, 5000, 9999, 65535};
+  uint64_t now = 0;
+  std::vector<std::string> expected;
+  // Under an hour in all: a program waiting longer with the script used up is ended.
+  for (int round = 0; round < 40; ++round) {
+    for (uint16_t step : steps) {
+      const uint16_t wait = static_cast<uint16_t>(step + round % 7);
+      Delay(wait);
+      expected.push_back(std::to_string(now) + " Delay " + std::to_string(wait));
+      now += wait;
+      Sound(440);
+      expected.push_back(std::to_string(now) + " Sound 440");
+    }
+  }
+  EXPECT_EQ(backend.Events(), expected);
+}
+
 TEST_F(Headless, ALogWrittenToAFileIsNotAlsoKeptInMemory) {
   HeadlessOptions options;
   options.eventsLogPath = (out_ / "events.log").string();
