@@ -64,13 +64,3 @@ bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
 	tools/bench.sh $(BUILD)
-
-# Speed and memory in a real window and headless, beside a peer game (LTris); not part of `make
-# test`: it takes minutes and wants a quiet machine. Only the programs it runs are built.
-BENCH_PACKAGES := ltris libxtst-dev linux-perf
-BENCH_TARGETS := sixfall fivefall quintolin headless_bench replay platform_bench window_watch key_frame_probe
-bench:
-	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
-	tools/bench.sh $(BUILD)
