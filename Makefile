@@ -52,6 +52,15 @@ soak: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --seconds $(SECONDS) --faults soak-faults
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --kill-saves $(KILLS) --faults soak-faults
 
+# Random keys through the three games for SECONDS in the sanitizer build, then KILLS kills of the
+# games around their saves. Each prints keys, games, peak memory (first against last minute) and
+# faults, and keeps every fault's reproducing script under $(ASAN_BUILD)/soak-faults.
+SECONDS ?= 600
+KILLS ?= 300
+soak: build-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --seconds $(SECONDS) --faults soak-faults
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --kill-saves $(KILLS) --faults soak-faults
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 

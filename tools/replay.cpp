@@ -156,20 +156,25 @@ std::shared_ptr<platform::ScriptReader> OpenScript(const std::string& path) {
   return std::make_shared<platform::ScriptReader>(file);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Every path is checked without exceptions: a folder near the system's path limit is the game's
+// to report (its data files' paths are then too long), and any other problem is replay's own
+// message with exit code 2, never an abort.
+int Replay(int argc, char** argv) {
   const Arguments arguments = ParseArguments(argc, argv);
   // Paths on the command line are taken from where replay was started, before it moves into
   // the game's directory.
   std::shared_ptr<platform::ScriptReader> script = OpenScript(arguments.script);
   std::error_code error;
   const std::filesystem::path dir = std::filesystem::absolute(arguments.dir, error);
-  if (error || !std::filesystem::is_directory(dir)) Fail("no such directory: " + arguments.dir);
+  if (error) Fail("no such directory: " + arguments.dir + ": " + error.message());
+  if (!std::filesystem::is_directory(dir, error)) {
+    Fail("no such directory: " + arguments.dir + (error ? ": " + error.message() : ""));
+  }
   const std::filesystem::path out =
       arguments.out ? std::filesystem::absolute(*arguments.out, error) : dir;
+  if (error) Fail("cannot create " + *arguments.out + ": " + error.message());
   std::filesystem::create_directories(out, error);
-  if (error || !std::filesystem::is_directory(out)) {
+  if (error || !std::filesystem::is_directory(out, error)) {
     Fail("cannot create " + out.string() + ": " + error.message());
   }
   if (chdir(dir.c_str()) != 0) Fail("cannot enter " + dir.string() + ": " + std::strerror(errno));
@@ -181,4 +186,14 @@ int main(int argc, char** argv) {
   options.eventsLogPath = (out / "events.log").string();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(std::move(options)));
   platform::Halt(arguments.program->run());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Replay(argc, argv);
+  } catch (const std::exception& exception) {
+    Fail(exception.what());
+  }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +175,64 @@ TEST_F(SixfallScenario, DirectoryGivenAsScriptIsAnError) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_FALSE(std::filesystem::exists(GamePath("final.png")));
 }
+
+// A folder near the system's path limit: the game's data files cannot be named there, which the
+// game reports as run-time error 3; a folder past the limit is replay's own error. Neither may
+// end replay with an uncaught exception (an abort, exit code 134).
+struct LongPathCase {
+  const char* name;
+  std::string arguments;  // after "replay sixfall"; DIR stands for the nested folder
+  int exitCode;
+  const char* message;  // the start of standard error
+};
+
+void PrintTo(const LongPathCase& path, std::ostream* out) {
+  *out << path.name;
+}
+
+class LongPaths : public SixfallScenario, public ::testing::WithParamInterface<LongPathCase> {
+ protected:
+  // Folders nested in the scenario's directory up to `length` characters of path in all.
+  std::string NestedFolder(size_t length) {
+    std::string path = GamePath("").string();
+    if (path.back() == '/') path.pop_back();
+    while (path.size() + 1 < length) {
+      path += "/" + std::string(std::min<size_t>(200, length - path.size() - 1), 'd');
+    }
+    std::filesystem::create_directories(path);
+    return path;
+  }
+};
+
+TEST_P(LongPaths, AreReportedWithAnExitCode) {
+  // With "/sixsc" the path reaches PATH_MAX, the limit with its terminating zero.
+  const std::string folder = NestedFolder(PATH_MAX - 6);
+  std::ofstream(GamePath("script.txt")) << "key x\nkey m\nkey x\n";
+  std::string arguments = GetParam().arguments;
+  for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) {
+    arguments.replace(at, 3, folder);
+  }
+  const std::string errors = GamePath("stderr.txt").string();
+  const std::string command = "'" + scenario::ReplayTool() + "' sixfall " + arguments + " '" +
+                              GamePath("script.txt").string() + "' >/dev/null 2>'" + errors + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
+  const std::string said = ReadText(errors);
+  EXPECT_NE(said.find(GetParam().message), std::string::npos) << said.substr(0, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replay, LongPaths,
+                         ::testing::Values(LongPathCase{"GameFolderNearTheLimit", "--dir 'DIR'", 3,
+                                                        "Runtime error 3: path not found"},
+                                           LongPathCase{"GameFolderPastTheLimit",
+                                                        "--dir 'DIR/" + std::string(40, 'x') + "'",
+                                                        2, "replay: no such directory"},
+                                           LongPathCase{"OutputFolderPastTheLimit",
+                                                        "--dir 'DIR' --out 'DIR/" +
+                                                            std::string(40, 'x') + "'",
+                                                        2, "replay: cannot create"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "-" takes the script from standard input. Through a pipe it can be read only once, yet replay
 // checks a script as a whole before the game starts and then reads it again as the game goes.
