@@ -1,15 +1,16 @@
 # Entry points: `make sixfall` (or fivefall, quintolin) and `make test`. Both install what is
 # missing from Debian's packages first, so a fresh machine needs nothing else.
 
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev libpng-dev zlib1g-dev libgtest-dev \
-            libgmock-dev console-data xvfb x11-xkb-utils xdotool imagemagick \
-            clang-format clang-tidy shellcheck
+# Enough to build and play the games; the tools, the tests and the package need the rest.
+PLAY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev zlib1g-dev console-data
+PACKAGES := $(PLAY_PACKAGES) libpng-dev libgtest-dev libgmock-dev xvfb x11-xkb-utils xdotool imagemagick \
+            clang-format clang-tidy shellcheck desktop-file-utils dpkg-dev man-db
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: all deps build build-asan sixfall fivefall quintolin test soak clean
+.PHONY: all deps build build-asan sixfall fivefall quintolin test soak clean install package
 .PHONY: bench
 
 all: build
@@ -25,16 +26,30 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMES_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGAMES_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-sixfall fivefall quintolin: build
-	@if [ -x $(BUILD)/bin/$@ ]; then exec $(BUILD)/bin/$@; \
-	else echo "$@ is not built yet: this game does not exist in this version."; exit 1; fi
+# Only what the game needs is installed and built, so the first start is quick; a build folder
+# set up for the tests keeps them.
+sixfall fivefall quintolin:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PLAY_PACKAGES)"
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD); \
+	else cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMES_BUILD_TESTS=OFF; fi
+	cmake --build $(BUILD) -j $(JOBS) --target $@
+	@exec $(BUILD)/bin/$@
+
+# The games, their menu entries, icons and manual pages under PREFIX (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, in $(BUILD)/package.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # Every test in the normal and in the sanitizer build. The window tests (under Xvfb) run there
 # without leak detection: the system's display libraries (libdbus) leak a few bytes at exit.
