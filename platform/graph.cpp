@@ -473,11 +473,16 @@ void KeepBox(const uint8_t* at, size_t width, std::vector<uint8_t>& box) {
   }
 }
 
+// A blank glyph, the many spaces of the games' screens above all, is passed over as a whole.
 void PutText(uint8_t* at, std::string_view text, uint8_t shown) {
   for (char character : text) {
     const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(character));
-    for (int row = 0; row < 8; ++row) {
-      if (glyph[row] != 0) PutGlyphRow(at + row * kScreenWidth, glyph[row], shown);
+    uint64_t rows = 0;
+    std::memcpy(&rows, glyph, 8);
+    if (rows != 0) {
+      for (int row = 0; row < 8; ++row) {
+        if (glyph[row] != 0) PutGlyphRow(at + row * kScreenWidth, glyph[row], shown);
+      }
     }
     at += 8;
   }
