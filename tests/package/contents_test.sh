@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package's control fields and files, unpacked into a scratch root: the three programs, their
 # desktop entries (valid, with icons at every size), readable manual pages and the menu launcher,
-# which runs a game in the user's data folder whatever the paths hold.
+# which runs a game in the user's data folder whatever the paths hold; then installed and removed
+# with dpkg in a scratch database.
 #   contents_test.sh DEB_DIR
 # shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/../e2e/game_window.sh"
@@ -86,4 +87,14 @@ done
 status=0
 (unset HOME XDG_DATA_HOME; "$stand_in" sixfall) >/dev/null 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "without HOME the launcher still ran a game"
+# Installed with dpkg into a database of its own (this machine's packages are not involved, so
+# the libraries it depends on are not looked for) and removed again: nothing is left.
+dpkg_root=$work/dpkg-root
+mkdir -p "$dpkg_root/var/lib/dpkg/updates" "$dpkg_root/var/lib/dpkg/info"
+touch "$dpkg_root/var/lib/dpkg/status"
+scratch_dpkg() { dpkg --root="$dpkg_root" --force-not-root --log=/dev/null "$@" >"$work/dpkg.log" 2>&1; }
+scratch_dpkg --force-depends -i "$deb" || fail "dpkg -i: $(cat "$work/dpkg.log")"
+[ -x "$dpkg_root/usr/bin/sixfall" ] || fail "dpkg -i installed no sixfall"
+scratch_dpkg -r "$PACKAGE_NAME" || fail "dpkg -r: $(cat "$work/dpkg.log")"
+[ ! -e "$dpkg_root/usr" ] || fail "dpkg -r left $(find "$dpkg_root/usr" | head -n 5)"
 echo "package contents passed"
