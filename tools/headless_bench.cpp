@@ -153,6 +153,10 @@ std::string Shifts(int shift) {
 // Each line steers one piece a little (sometimes turned first) and drops it. Every state of the
 // program gets on with these keys: a round ignores "m" and Enter, the key after a game ends it,
 // a name entry ends at Enter, the menu waits for "m" and the tables take any key.
+//
+// Dropped anywhere, the pieces end a game after about 25 (Sixfall) or 18 (Fivefall) of them, so
+// these runs also pay for a menu pass, its screens and its data files every few dozen pieces: a
+// harder case than a player whose games last hundreds of pieces.
 ScriptSource PlainPlayer(const FallingGame& game) {
   return [game, sequence = Sequence(12345)]() mutable {
     const int shift = static_cast<int>(sequence.Below(static_cast<uint32_t>(game.columns))) -
