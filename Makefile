@@ -67,22 +67,13 @@ soak: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --seconds $(SECONDS) --faults soak-faults
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --kill-saves $(KILLS) --faults soak-faults
 
-# Random keys through the three games for SECONDS in the sanitizer build, then KILLS kills of the
-# games around their saves. Each prints keys, games, peak memory (first against last minute) and
-# faults, and keeps every fault's reproducing script under $(ASAN_BUILD)/soak-faults.
-SECONDS ?= 600
-KILLS ?= 300
-soak: build-asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --seconds $(SECONDS) --faults soak-faults
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --kill-saves $(KILLS) --faults soak-faults
-
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
 # Speed and memory in a real window and headless, beside a peer game (LTris); not part of `make
 # test`: it takes minutes and wants a quiet machine. Only the programs it runs are built.
 BENCH_PACKAGES := ltris libxtst-dev linux-perf
-BENCH_TARGETS := sixfall fivefall quintolin headless_bench replay platform_bench window_watch key_frame_probe
+BENCH_TARGETS := sixfall fivefall quintolin headless_bench replay platform_bench delay_probe window_watch key_frame_probe
 bench:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo

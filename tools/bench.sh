@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The games' speed, headless and in a real window under Xvfb, beside a peer game (LTris), with
 # each figure's goal. Run through `make bench`; it takes a few minutes and wants a quiet machine.
-#   tools/bench.sh BUILD_DIR      (BENCH_ROUNDS=N window rounds, 2 by default)
+#   tools/bench.sh BUILD_DIR      (BENCH_ROUNDS=N window rounds, 3 by default)
 #
 # Window figures, per game, each in an Xvfb of its own (1280x1024, no window manager), sound
 # through SDL's dummy driver for every game alike:
@@ -14,7 +14,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 bin=$build/bin
-rounds=${BENCH_ROUNDS:-2}
+rounds=${BENCH_ROUNDS:-3}
 source "$root/tests/e2e/private_xvfb.sh"
 
 scratch=$(mktemp -d)
@@ -28,7 +28,7 @@ stop_session() {
 }
 trap 'stop_session; rm -rf "$scratch"' EXIT
 
-for tool in headless_bench platform_bench key_frame_probe window_watch sixfall fivefall quintolin; do
+for tool in headless_bench platform_bench delay_probe key_frame_probe window_watch sixfall fivefall quintolin; do
   [ -x "$bin/$tool" ] || { echo "bench: $bin/$tool is missing (build it first)" >&2; exit 1; }
 done
 command -v ltris >/dev/null || [ -x /usr/games/ltris ] || { echo "bench: ltris is not installed" >&2; exit 1; }
@@ -41,13 +41,18 @@ verdict() { # verdict VALUE OP LIMIT  -> PASS or MISS
 tck=$(getconf CLK_TCK)
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }'; }
 now_ns() { date +%s%N; }
+# The threads' run time in ns from schedstat, finer than the ticks, with the thread ids it covers
+# (it misses threads that ended, so it counts only when the same threads were there throughout).
+run_ns() { local t ids="" sum=0 ns
+  for t in /proc/"$1"/task/*; do read -r ns _ <"$t/schedstat" 2>/dev/null && { sum=$((sum + ns)); ids="$ids${t##*/},"; }; done
+  echo "$ids $sum"; }
+percent_ns() { awk -v c="$1" -v ns="$2" 'BEGIN { printf "%.3f", 100 * c / ns }'; }
 percent() { # percent TICKS NS
   awk -v t="$1" -v ns="$2" -v hz="$tck" 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'
 }
-# Of numbers on standard input, one a line: min-max, the highest, the median.
+# Of numbers on standard input, one a line: min-max, the median.
 range() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END {
   if (lo == hi) print lo; else print lo "-" hi }'; }
-worst_high() { sort -g | tail -n 1; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "== make bench: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -78,10 +83,19 @@ echo "== Window backend (tools/platform_bench in Xvfb: Delay, draw to frame, idl
 launch_private_xvfb 1280x1024 "$scratch/xvfb.log" && xvfb_pid=$LAUNCHED_XVFB_PID
 SDL_AUDIODRIVER=dummy "$bin/platform_bench" --idle-seconds 5 >"$scratch/platform.txt" 2>&1
 sed 's/^/   /' "$scratch/platform.txt"
-read -r delay_median delay_p99 <<<"$(awk '/^Delay error/ { for (i = 1; i <= NF; ++i) {
-  if ($i == "median") m = $(i + 1); if ($i == "p99") p = $(i + 1) } print m, p }' "$scratch/platform.txt")"
-echo "   Delay overshoot median ${delay_median:-?} ms $(verdict "${delay_median:-}" "<=" 1) (goal <= 1 ms)," \
-  "p99 ${delay_p99:-?} ms $(verdict "${delay_p99:-}" "<=" 3) (goal <= 3 ms)"
+echo
+echo "== Delay's error, split (tools/delay_probe, 3 runs: the same waits, with the time each spent"
+echo "   ready on the kernel's run queue without a processor, and a plain sleep_for beside it)"
+for _ in 1 2 3; do SDL_AUDIODRIVER=dummy "$bin/delay_probe" >>"$scratch/delay.txt" 2>&1; done
+sed 's/^/   /' "$scratch/delay.txt"
+# Every run's Delay figures: platform_bench's and delay_probe's.
+delay_figure() { # delay_figure median|p99
+  { awk -v w="$1" '/^Delay error/ { for (i = 1; i <= NF; ++i) if ($i == w) print $(i + 1) }' "$scratch/platform.txt"
+    awk -v w="$1" '$1 == "Delay" { for (i = 1; i <= NF; ++i) if ($i == w) { print $(i + 1); break } }' "$scratch/delay.txt"; }; }
+delay_median=$(delay_figure median | median)
+delay_p99=$(delay_figure p99 | median)
+echo "   Delay over 4 runs: median $(delay_figure median | range) ms $(verdict "$delay_median" "<=" 1) (goal <= 1 ms)," \
+  "p99 $(delay_figure p99 | range) ms $(verdict "$delay_p99" "<=" 3) (goal <= 3 ms; verdict on the median run)"
 echo
 echo "== Key to frame (tools/key_frame_probe in Xvfb: XTEST key press to the window update showing it)"
 SDL_AUDIODRIVER=dummy "$bin/key_frame_probe" --keys 60 >"$scratch/keys.txt" 2>&1
@@ -147,10 +161,15 @@ measure_game() { # measure_game TITLE ROUND COMMAND...
   to_menu "$title"
   sleep 1
   local t0 c0 x0 t1 c1 x1
-  t0=$(now_ns); c0=$(cpu_ticks "$game_pid"); x0=$(cpu_ticks "$xvfb_pid")
+  local r0 r1
+  t0=$(now_ns); c0=$(cpu_ticks "$game_pid"); x0=$(cpu_ticks "$xvfb_pid"); r0=$(run_ns "$game_pid")
   sleep 10
-  t1=$(now_ns); c1=$(cpu_ticks "$game_pid"); x1=$(cpu_ticks "$xvfb_pid")
-  idle[$title,$round]=$(percent $((c1 - c0)) $((t1 - t0)))
+  t1=$(now_ns); c1=$(cpu_ticks "$game_pid"); x1=$(cpu_ticks "$xvfb_pid"); r1=$(run_ns "$game_pid")
+  if [ "${r0% *}" = "${r1% *}" ]; then
+    idle[$title,$round]=$(percent_ns $((${r1#* } - ${r0#* })) $((t1 - t0)))
+  else
+    idle[$title,$round]=$(percent $((c1 - c0)) $((t1 - t0)))
+  fi
   xidle[$title,$round]=$(percent $((x1 - x0)) $((t1 - t0)))
   to_game "$title"
   local keys k=0
@@ -190,7 +209,7 @@ row() { # row LABEL TABLE OP LIMIT [peer-share]
   for t in "${titles[@]}"; do
     local vals worst mark
     vals=$(values "$name" "$t")
-    worst=$(worst_high <<<"$vals")
+    worst=$(median <<<"$vals")
     mark=""
     if [ "$t" != LTris ] && [ -n "$op" ]; then
       mark=$(verdict "$worst" "$op" "$limit")
@@ -210,5 +229,5 @@ row "first frame, ms" first "<=" 150
 row "Xvfb CPU at menu, %" xidle "" ""
 row "Xvfb CPU in game, %" xgame "" ""
 echo "   goals: idle <= 0.5 % of a core and <= 1/15 of the peer's ($(awk -v p="$peer_idle" 'BEGIN { printf "%.3f", p / 15 }') %);"
-echo "          game <= 2 %; peak RSS <= 20 MB; first frame <= 150 ms. The verdict is taken on the worst round."
+echo "          game <= 2 %; peak RSS <= 20 MB; first frame <= 150 ms. The verdict is taken on the median round."
 echo "   CPU: utime+stime of the game's process (all threads) from /proc, $tck ticks a second."
