@@ -484,6 +484,7 @@ struct Options {
 struct Minute {
   uint64_t runs = 0;
   long childPeakKilobytes = 0;
+  long childGrowthKilobytes = 0;  // above what the child shared with the driver at its fork
   long driverRssKilobytes = 0;
 };
 
@@ -574,6 +575,7 @@ int Fuzz(const Options& options) {
   uint64_t faults = 0;
   uint64_t runsOf[std::size(kGames)] = {};
   long childPeak = 0;
+  long childGrowth = 0;
   while (Clock::now() < deadline) {
     const uint64_t runSeed = master.Next();
     Rng rng(runSeed);
@@ -599,18 +601,23 @@ int Fuzz(const Options& options) {
     const std::string script = ScriptMaker(game, rng).Make(KeyBudget(rng));
     WriteFile(scriptPath, script);
 
+    // A child starts with the driver's pages; what it adds is the game's own.
+    const long driverRss = CurrentRssKilobytes();
     const pid_t child =
         StartGame(game, directory, scriptPath, errorsPath, start, counters, options.timeoutSeconds);
     const ChildEnd end = WaitFor(child);
     ++runs;
     ++runsOf[gameIndex];
     childPeak = std::max(childPeak, end.maxRssKilobytes);
+    const long growth = std::max(0L, end.maxRssKilobytes - driverRss);
+    childGrowth = std::max(childGrowth, growth);
     const auto minute = static_cast<size_t>(
         std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - begin).count());
     if (minutes.size() <= minute) minutes.resize(minute + 1);
     minutes[minute].runs++;
     minutes[minute].childPeakKilobytes =
         std::max(minutes[minute].childPeakKilobytes, end.maxRssKilobytes);
+    minutes[minute].childGrowthKilobytes = std::max(minutes[minute].childGrowthKilobytes, growth);
     minutes[minute].driverRssKilobytes = CurrentRssKilobytes();
 
     const std::string errors = ReadFile(errorsPath);
@@ -644,18 +651,25 @@ int Fuzz(const Options& options) {
               static_cast<unsigned long long>(counters.keys.load()),
               static_cast<unsigned long long>(counters.games.load()),
               static_cast<unsigned long long>(counters.pieces.load()));
-  std::printf("peak memory: children %ld KB, driver %ld KB (now %ld KB)\n", childPeak,
-              PeakRssKilobytes(), CurrentRssKilobytes());
+  std::printf(
+      "peak memory: children %ld KB (%ld KB above the driver's at their fork), driver %ld KB "
+      "(now %ld KB)\n",
+      childPeak, childGrowth, PeakRssKilobytes(), CurrentRssKilobytes());
   if (minutes.size() > 1) {
-    std::printf("memory by minute (runs, children's peak, driver's RSS at the minute's end):\n");
+    std::printf(
+        "memory by minute (runs; children's peak, and above the driver's; driver's RSS at the "
+        "minute's end):\n");
     for (size_t k = 0; k < minutes.size(); ++k) {
-      std::printf("  minute %zu: %llu runs, %ld KB, %ld KB\n", k + 1,
+      std::printf("  minute %zu: %llu runs; %ld KB, %ld KB; %ld KB\n", k + 1,
                   static_cast<unsigned long long>(minutes[k].runs), minutes[k].childPeakKilobytes,
-                  minutes[k].driverRssKilobytes);
+                  minutes[k].childGrowthKilobytes, minutes[k].driverRssKilobytes);
     }
-    std::printf("first vs last minute: children %ld KB vs %ld KB, driver %ld KB vs %ld KB\n",
-                minutes.front().childPeakKilobytes, minutes.back().childPeakKilobytes,
-                minutes.front().driverRssKilobytes, minutes.back().driverRssKilobytes);
+    std::printf(
+        "first vs last minute: children %ld KB vs %ld KB (%ld KB vs %ld KB above the driver's), "
+        "driver %ld KB vs %ld KB\n",
+        minutes.front().childPeakKilobytes, minutes.back().childPeakKilobytes,
+        minutes.front().childGrowthKilobytes, minutes.back().childGrowthKilobytes,
+        minutes.front().driverRssKilobytes, minutes.back().driverRssKilobytes);
   }
   std::printf("faults: %llu\n", static_cast<unsigned long long>(faults));
   return faults == 0 ? 0 : 1;
