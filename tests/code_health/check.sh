@@ -22,9 +22,15 @@ case "$check" in
     ;;
   tidy)
     [ -f "$build_dir/compile_commands.json" ] || { echo "no compile_commands.json in $build_dir"; exit 1; }
+    # Only the sources this build compiles: a tool whose optional library is missing (the bench's
+    # XTest probe) is left out of the build, and so out of the check.
     find platform shape falling sixfall fivefall quintolin tools -type f -name "*.cpp" \
-      -not -path '*/fontgen/*' -print0 | sort -z |
-      xargs -0 -P "$(nproc)" -n 4 clang-tidy -p "$build_dir" --quiet
+      -not -path '*/fontgen/*' | sort |
+      while read -r file; do
+        if grep -qF "\"file\": \"$PWD/$file\"" "$build_dir/compile_commands.json"; then
+          printf '%s\0' "$file"
+        fi
+      done | xargs -0 -P "$(nproc)" -n 4 clang-tidy -p "$build_dir" --quiet
     ;;
   shell)
     { project_files '*.sh'; printf '%s\0' .ci/run; } | xargs -0 shellcheck -x -S warning
