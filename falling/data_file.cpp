@@ -5,9 +5,8 @@
 namespace falling {
 
 bool OpenOrCreate(platform::RecordFile& file, const std::string& path, size_t recordSize) {
-  // Every data file is opened here first, at start-up and in every menu pass: what a save that
-  // was killed left beside it goes now (saves of a second copy of the game still running are
-  // left alone).
+  // Every data file is opened here first, at start-up: what a save that was killed left beside
+  // it goes now (saves of a second copy of the game still running are left alone).
   platform::RemoveAbandonedReplacements(path);
   platform::Assign(file, path);
   platform::ResetUnchecked(file, recordSize);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,12 @@ int& LastIOResult() {
   return result;
 }
 
+// The paths whose abandoned replacements this program has looked for already.
+std::set<std::string>& FilesLookedAfter() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
 std::string DirectoryOf(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   return parent.empty() ? "." : parent.string();
@@ -48,11 +55,15 @@ bool Exists(const std::string& path) {
 
 // Write protection as a program sees it: no write permission bit at all counts even for the
 // superuser, who would otherwise ignore the bits (and a test run as root would see nothing).
-bool IsWriteProtected(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
+// `info` is what stat gave for `path` a moment ago.
+bool IsWriteProtected(const std::string& path, const struct stat& info) {
   if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
   return access(path.c_str(), W_OK) != 0;
+}
+
+bool IsWriteProtected(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && IsWriteProtected(path, info);
 }
 
 int ErrorCodeOf(int error, const std::string& path) {
@@ -97,7 +108,7 @@ int RewriteRefusal(const std::string& target) {
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return kPathNotFound;
   if (stat(target.c_str(), &info) == 0) {
     // A directory, FIFO or device holds no records, and must not be replaced by a file.
-    if (!S_ISREG(info.st_mode) || IsWriteProtected(target)) return kAccessDenied;
+    if (!S_ISREG(info.st_mode) || IsWriteProtected(target, info)) return kAccessDenied;
   } else if (IsWriteProtected(directory)) {
     return kAccessDenied;
   }
@@ -279,6 +290,7 @@ namespace detail {
 
 void ResetFileState() {
   LastIOResult() = 0;
+  FilesLookedAfter().clear();
 }
 
 }  // namespace detail
@@ -293,7 +305,7 @@ void ResetUnchecked(RecordFile& file, size_t recordSize) {
   StartEmpty(file, recordSize);
   struct stat info {};
   if (stat(file.path.c_str(), &info) == 0 &&
-      (!S_ISREG(info.st_mode) || IsWriteProtected(file.path))) {
+      (!S_ISREG(info.st_mode) || IsWriteProtected(file.path, info))) {
     LastIOResult() = kAccessDenied;
     return;
   }
@@ -447,7 +459,12 @@ void Close(RecordFile& file) {
 // removed; that happens under the lock, and a writer that finds its file gone after taking the
 // lock makes a new one. An age limit instead would either leave debris for a while or take a
 // slow writer's file.
+//
+// A program looks once for each file, at its first opening: what a save killed later leaves is
+// the next start's to remove, and the games, which open their files for every game, do not list
+// the folder every time.
 void RemoveAbandonedReplacements(const std::string& path) {
+  if (!FilesLookedAfter().insert(path).second) return;
   const std::string target = FinalTarget(path);
   if (target.empty()) return;
   const std::string directory = DirectoryOf(target);

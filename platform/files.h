@@ -46,7 +46,8 @@ void Close(RecordFile& file);
 
 // Removes what RewriteAtomics of `path` left beside the file when their program was killed
 // before Close: files named like the file with "." and six letters or digits, and only those
-// that no running program is still writing. Failing to remove one is not an error.
+// that no running program is still writing. Failing to remove one is not an error. Only the
+// first call for a path in a program (or since ResetPlatformState) looks.
 void RemoveAbandonedReplacements(const std::string& path);
 
 }  // namespace platform
