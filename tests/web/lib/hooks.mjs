@@ -1,0 +1,115 @@
+// Everything the tests know of the pages: where each game's page lies and the test hooks it
+// offers when its address holds test=1. Only this module calls them.
+import fs from 'node:fs';
+import path from 'node:path';
+
+// The game's page below the site's root, as a path for the address.
+export function pagePath(site, game) {
+  for (const candidate of [`${game}/index.html`, `${game}.html`]) {
+    if (fs.existsSync(path.join(site, candidate))) return '/' + candidate;
+  }
+  throw new Error(`no page for ${game} in ${site} (looked for ${game}/index.html and ${game}.html)`);
+}
+
+// The address of a game's page in test mode, with forced values for Random and the clock's start.
+export function testAddress(siteUrl, site, game, { random = [], start } = {}) {
+  const query = new URLSearchParams({ test: '1' });
+  if (random.length > 0) query.set('random', random.join(','));
+  if (start) query.set('start', start);
+  return `${siteUrl}${pagePath(site, game)}?${query}`;
+}
+
+// Runs in the page before its own scripts: notes when the first key went down and every audio
+// context made and resumed, so that a test can tell whether sound waited for the player.
+export function audioWatch() {
+  const watch = { firstKeyAt: null, contexts: [], resumedAt: [] };
+  window.__audioWatch = watch;
+  addEventListener(
+    'keydown',
+    () => {
+      if (watch.firstKeyAt === null) watch.firstKeyAt = performance.now();
+    },
+    true,
+  );
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const Original = window[name];
+    if (typeof Original !== 'function') continue;
+    const Watched = class extends Original {
+      constructor(...args) {
+        super(...args);
+        watch.contexts.push({ madeAt: performance.now(), context: this });
+      }
+      resume(...args) {
+        watch.resumedAt.push(performance.now());
+        return super.resume(...args);
+      }
+    };
+    window[name] = Watched;
+  }
+}
+
+export async function waitForHooks(page, timeout = 20000) {
+  await page.waitForFunction(() => typeof window.gameTest === 'object' && window.gameTest !== null,
+    null, { timeout });
+}
+
+// The last frame on the canvas as one hexadecimal digit per pixel, '-' where no colour of the
+// palette matches.
+export async function shown(page) {
+  return page.evaluate(() => {
+    const frame = window.gameTest.shown();
+    let digits = '';
+    const chunk = [];
+    for (let i = 0; i < frame.colours.length; ++i) {
+      const c = frame.colours[i];
+      chunk.push(c >= 0 && c <= 15 ? c.toString(16) : '-');
+      if (chunk.length === 4096) {
+        digits += chunk.join('');
+        chunk.length = 0;
+      }
+    }
+    digits += chunk.join('');
+    return { width: frame.width, height: frame.height, digits };
+  });
+}
+
+export const mode = (page) => page.evaluate(() => window.gameTest.mode());
+export const waitingForKey = (page) => page.evaluate(() => window.gameTest.waitingForKey());
+export const tones = (page) => page.evaluate(() => window.gameTest.tones());
+export const ended = (page) => page.evaluate(() => window.gameTest.ended());
+
+// What the audio watch saw: the first key's time, and each context's making and state.
+export const audioSeen = (page) =>
+  page.evaluate(() => {
+    const watch = window.__audioWatch;
+    return {
+      firstKeyAt: watch.firstKeyAt,
+      resumedAt: watch.resumedAt,
+      contexts: watch.contexts.map((c) => ({ madeAt: c.madeAt, state: c.context.state })),
+    };
+  });
+
+// Until the program blocks in ReadKey with nothing queued and the screen shown is current.
+// The hook is asked twice a short while apart, so that a key just typed but not yet taken from
+// the page's queue is not mistaken for the wait before it.
+export async function untilWaitingForKey(page, what, timeout = 30000) {
+  const until = Date.now() + timeout;
+  let inARow = 0;
+  while (Date.now() < until) {
+    inARow = (await waitingForKey(page)) ? inARow + 1 : 0;
+    if (inARow >= 2) return;
+    await new Promise((done) => setTimeout(done, 25));
+  }
+  const end = await ended(page);
+  throw new Error(`${what}: the page did not come to wait for a key within ${timeout / 1000} s` +
+    (end ? ` (the program ended: ${JSON.stringify(end)})` : ''));
+}
+
+export async function untilEnded(page, what, timeout = 30000) {
+  try {
+    await page.waitForFunction(() => window.gameTest.ended() !== null, null, { timeout, polling: 50 });
+  } catch {
+    throw new Error(`${what}: the program did not end within ${timeout / 1000} s`);
+  }
+  return ended(page);
+}

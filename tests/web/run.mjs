@@ -1,0 +1,276 @@
+// The games' pages in headless Chromium against the headless twin.
+//
+//   node run.mjs TEST --site DIR --replay PATH --colours PATH --out DIR [--reference-only]
+//
+// TEST is one of: sixfall, fivefall, quintolin (pictures and a run to the farewell), scores
+// (a score kept across a reload), sound (a game's tones in the audio graph). --reference-only
+// runs the headless twin alone and writes its pictures to DIR. Exit code 0 when everything
+// held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
+import fs from 'node:fs';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { launchBrowser } from './lib/browser.mjs';
+import { comparePictures } from './lib/compare.mjs';
+import * as hooks from './lib/hooks.mjs';
+import { pressKey, typeText } from './lib/keys.mjs';
+import { colourPng } from './lib/png.mjs';
+import { runReplay, snapshotColours, soundHertz } from './lib/reference.mjs';
+import { serveSite } from './lib/server.mjs';
+import { scenarios, sixfallGame } from './scenarios.mjs';
+
+const { values: options, positionals } = parseArgs({
+  allowPositionals: true,
+  options: {
+    site: { type: 'string' },
+    replay: { type: 'string' },
+    colours: { type: 'string' },
+    out: { type: 'string' },
+    'reference-only': { type: 'boolean', default: false },
+  },
+});
+
+function usage(message) {
+  console.error(`web test: ${message}`);
+  console.error('usage: node run.mjs TEST --site DIR --replay PATH --colours PATH --out DIR');
+  process.exit(2);
+}
+
+const testName = positionals[0];
+if (positionals.length !== 1) usage('one test name wanted');
+for (const option of ['replay', 'colours', 'out']) {
+  if (!options[option]) usage(`--${option} missing`);
+}
+const outDir = path.resolve(options.out, testName);
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(outDir, { recursive: true });
+
+// A speaker tone this low or lower changes nothing, as on the window's speaker.
+const kSilentHertz = 18;
+
+const failures = [];
+const fail = (message) => {
+  failures.push(message);
+  console.log(`FAIL ${message}`);
+};
+const pass = (message) => console.log(`ok   ${message}`);
+
+// A test's view of one game in one browser context: the page, its headless twin's folder (kept
+// across runs like the page's storage) and the pictures compared so far.
+class Session {
+  constructor(context, siteUrl, scenario, name) {
+    this.context = context;
+    this.siteUrl = siteUrl;
+    this.scenario = scenario;
+    this.twinDir = path.join(outDir, `${name}-twin`);
+    this.run = 0;
+  }
+
+  // Plays `steps` in the twin (in the same folder as the runs before) and then on a freshly
+  // opened page, comparing every snapshot; ends at the farewell.
+  async play(steps, { random = this.scenario.random ?? [], beforeFirstKey } = {}) {
+    ++this.run;
+    const label = `${this.scenario.game} run ${this.run}`;
+    const twin = runReplay({
+      replay: options.replay,
+      game: this.scenario.game,
+      dir: this.twinDir,
+      steps,
+      random,
+    });
+    const page = this.page ?? (await this.context.newPage());
+    this.page = page;
+    page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+    await page.goto(hooks.testAddress(this.siteUrl, options.site, this.scenario.game, { random }));
+    await hooks.waitForHooks(page);
+    for (const [index, step] of steps.entries()) {
+      const where = `${label} step ${index + 1}${step.snap ? ` (${step.snap})` : ''}`;
+      if (index === 0 && beforeFirstKey) {
+        await hooks.untilWaitingForKey(page, where);
+        await beforeFirstKey(page);
+      }
+      if (step.type !== undefined) await typeText(page, step.type);
+      for (const key of step.keys ?? []) await pressKey(page, key);
+      if (step.end) break;
+      await hooks.untilWaitingForKey(page, where);
+      if (step.snap) await this.compare(page, `${this.scenario.game}-${this.run}-${step.snap}`, where, step.snap);
+    }
+    const end = await hooks.untilEnded(page, label);
+    this.checkFarewell(label, end, twin.output, await page.evaluate(() => document.body.innerText));
+    return { page, twin };
+  }
+
+  async compare(page, fileName, where, snap) {
+    const expected = snapshotColours(options.colours, this.twinDir, snap);
+    const actual = await hooks.shown(page);
+    const mode = await hooks.mode(page);
+    if (mode !== expected.mode) fail(`${where}: the page is in ${mode} mode, the twin in ${expected.mode}`);
+    let report = comparePictures(fileName, expected, actual, outDir);
+    if (report && expected.mode === 'text') {
+      // A screen with blinking characters may be caught in either phase.
+      const dark = snapshotColours(options.colours, this.twinDir, snap, { blinkOff: true });
+      if (!comparePictures(fileName, dark, actual, outDir)) report = '';
+    }
+    if (report) {
+      await page.screenshot({ path: path.join(outDir, `${fileName}-screenshot.png`) });
+      fail(`${where}: ${report}`);
+    } else {
+      pass(`${where}: the page shows the twin's ${expected.width}x${expected.height} ${expected.mode} screen`);
+    }
+  }
+
+  checkFarewell(label, end, twinOutput, pageText) {
+    if (end.exitCode !== 0) fail(`${label}: exit code ${end.exitCode}, not 0`);
+    if (end.output.trim() !== twinOutput.trim()) {
+      fail(`${label}: the program wrote ${JSON.stringify(end.output)}, the twin ${JSON.stringify(twinOutput)}`);
+    }
+    const farewell = twinOutput.trim();
+    if (!pageText.includes(farewell)) {
+      fail(`${label}: the page does not show the farewell ${JSON.stringify(farewell)}`);
+    } else {
+      pass(`${label}: ended with exit code ${end.exitCode}, the page shows "${farewell}"`);
+    }
+  }
+}
+
+// The twin's pictures alone, for writing scenarios before a site exists.
+function referenceOnly() {
+  const scenario = scenarios[testName];
+  if (!scenario) usage(`no scenario ${testName}`);
+  const dir = path.join(outDir, 'twin');
+  const twin = runReplay({ replay: options.replay, game: scenario.game, dir, steps: scenario.steps, random: scenario.random });
+  for (const step of scenario.steps) {
+    if (!step.snap) continue;
+    const picture = snapshotColours(options.colours, dir, step.snap);
+    fs.writeFileSync(path.join(outDir, `${step.snap}.png`), colourPng(picture));
+  }
+  console.log(`twin pictures in ${outDir}; output ${JSON.stringify(twin.output)}; ` +
+    `${soundHertz(twin.events).length} tones`);
+}
+
+const tests = {
+  // Each game's first screens with real keys, every snapshot compared, to the farewell.
+  // Played without sound: the game's tones are all 0 Hz then, and none may be heard.
+  async sixfall(context, siteUrl) {
+    const { page } = await new Session(context, siteUrl, scenarios.sixfall, 'sixfall').play(scenarios.sixfall.steps);
+    const heard = (await hooks.tones(page)).filter((tone) => tone.hertz > kSilentHertz);
+    if (heard.length > 0) fail(`without sound the audio graph got ${heard.length} tones: ${JSON.stringify(heard.slice(0, 5))}`);
+    else pass('without sound no tone reached the audio graph');
+  },
+  async fivefall(context, siteUrl) {
+    await new Session(context, siteUrl, scenarios.fivefall, 'fivefall').play(scenarios.fivefall.steps);
+  },
+  async quintolin(context, siteUrl) {
+    await new Session(context, siteUrl, scenarios.quintolin, 'quintolin').play(scenarios.quintolin.steps);
+  },
+
+  // A score with a German name saved, the page reloaded: the all-time table shows it.
+  async scores(context, siteUrl) {
+    const session = new Session(context, siteUrl, { game: 'sixfall', random: sixfallGame.random }, 'scores');
+    await session.play([
+      { keys: ['x'] },
+      { keys: ['o'] },
+      { keys: sixfallGame.keys },
+      { keys: ['x'] },
+      { type: 'Jürgen Groß', keys: ['Enter'] },
+      { keys: ['e'], snap: 'tables-before-reload' },
+      { keys: ['x'], end: true },
+    ]);
+    await session.page.reload();
+    await session.play([
+      { keys: ['x'] },
+      { keys: ['e'], snap: 'tables-after-reload' },
+      { keys: ['x'], end: true },
+    ], { random: [] });
+    const text = fs.readFileSync(path.join(session.twinDir, 'tables-after-reload.txt'), 'utf8');
+    if (!text.includes('Jürgen Groß')) fail('the twin\'s tables after the second run lack the name: the scenario is wrong');
+  },
+
+  // A game with sound: no audio before the first key, then the game's tones in the audio graph
+  // with the twin's frequencies, in order.
+  async sound(context, siteUrl) {
+    await context.addInitScript(hooks.audioWatch);
+    const session = new Session(context, siteUrl, { game: 'sixfall', random: sixfallGame.random }, 'sound');
+    let tonesBeforeKey = null;
+    let audioBeforeKey = null;
+    const { page, twin } = await session.play([
+      { snap: 'welcome' },
+      { keys: ['x'] },
+      { keys: ['m'] },
+      { keys: sixfallGame.keys },
+      { keys: ['x'] },
+      { type: 'Web', keys: ['Enter'] },
+      { keys: ['e'] },
+      { keys: ['x'], end: true },
+    ], {
+      beforeFirstKey: async (p) => {
+        // A while on the welcome screen, as a player would look at it.
+        await new Promise((done) => setTimeout(done, 1000));
+        tonesBeforeKey = await hooks.tones(p);
+        audioBeforeKey = await hooks.audioSeen(p);
+      },
+    });
+    if (tonesBeforeKey.length > 0) fail(`${tonesBeforeKey.length} tones before the first key: ${JSON.stringify(tonesBeforeKey.slice(0, 5))}`);
+    else pass('no tone before the first key');
+    const running = audioBeforeKey.contexts.filter((c) => c.state === 'running');
+    if (running.length > 0 || audioBeforeKey.resumedAt.length > 0) {
+      fail(`audio started before the first key: ${JSON.stringify(audioBeforeKey)}`);
+    } else {
+      pass(`no audio running before the first key (${audioBeforeKey.contexts.length} contexts made, all suspended)`);
+    }
+    const expected = soundHertz(twin.events);
+    const heard = (await hooks.tones(page)).map((tone) => tone.hertz);
+    if (expected.length === 0) fail('the twin played no tone: the scenario is wrong');
+    if (JSON.stringify(heard) !== JSON.stringify(expected)) {
+      const first = heard.findIndex((hz, i) => hz !== expected[i]);
+      fail(`the audio graph got ${heard.length} tones, the twin played ${expected.length}; ` +
+        `first difference at tone ${first < 0 ? Math.min(heard.length, expected.length) : first}: ` +
+        `page ${JSON.stringify(heard.slice(0, 12))}..., twin ${JSON.stringify(expected.slice(0, 12))}...`);
+    } else {
+      pass(`the audio graph got the twin's ${expected.length} tones in order (${[...new Set(expected)].length} frequencies)`);
+    }
+    const after = await hooks.audioSeen(page);
+    const tones = await hooks.tones(page);
+    if (after.firstKeyAt !== null && tones.some((tone) => tone.atMs < after.firstKeyAt)) {
+      fail(`a tone is timed before the first key (${after.firstKeyAt.toFixed(0)} ms)`);
+    }
+    if (!after.contexts.some((c) => c.state === 'running')) {
+      fail(`no audio context runs after the keys: ${JSON.stringify(after.contexts)}`);
+    } else {
+      pass('the audio context runs once a key was pressed');
+    }
+  },
+};
+
+async function main() {
+  if (options['reference-only']) {
+    referenceOnly();
+    return;
+  }
+  const test = tests[testName];
+  if (!test) usage(`no test ${testName}; tests: ${Object.keys(tests).join(', ')}`);
+  if (!options.site) usage('--site missing');
+  if (!fs.existsSync(path.join(options.site, 'index.html'))) {
+    console.error(`web test: no site in ${options.site}: \`make web\` builds it (make test does)`);
+    process.exit(2);
+  }
+  const started = Date.now();
+  const server = await serveSite(options.site);
+  const browser = await launchBrowser();
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 960 } });
+    await test(context, server.url);
+  } catch (error) {
+    fail(error.stack ?? String(error));
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  if (failures.length > 0) {
+    console.log(`web ${testName}: ${failures.length} failed in ${seconds} s; files in ${outDir}`);
+    process.exit(1);
+  }
+  console.log(`web ${testName}: passed in ${seconds} s`);
+}
+
+await main();
