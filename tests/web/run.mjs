@@ -77,6 +77,7 @@ class Session {
       steps,
       random,
     });
+    if (!this.page) await this.context.addInitScript(hooks.keyWatch);
     const page = this.page ?? (await this.context.newPage());
     this.page = page;
     page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
@@ -95,6 +96,13 @@ class Session {
       if (step.snap) await this.compare(page, `${this.scenario.game}-${this.run}-${step.snap}`, where, step.snap);
     }
     const end = await hooks.untilEnded(page, label);
+    const leftToBrowser = await hooks.keysLeftToBrowser(page);
+    if (leftToBrowser.length > 0) {
+      const counts = {};
+      for (const { code } of leftToBrowser) counts[code] = (counts[code] ?? 0) + 1;
+      fail(`${label}: keys the browser acts on were left to it: ` +
+        Object.entries(counts).map(([code, n]) => `${code} x${n}`).join(', '));
+    }
     this.checkFarewell(label, end, twin.output, await page.evaluate(() => document.body.innerText));
     return { page, twin };
   }

@@ -37,7 +37,7 @@ export const scenarios = {
       { keys: ['o'], snap: 'tables' },
       { keys: sixfallGame.keys, snap: 'row-cleared' },
       { keys: ['x'] },
-      { type: 'Web', keys: ['Enter'], snap: 'task-screen-again' },
+      { type: 'Webb', keys: ['Backspace', 'Enter'], snap: 'task-screen-again' },
       { keys: ['e'], snap: 'tables-with-score' },
       { keys: ['x'], end: true },
     ],

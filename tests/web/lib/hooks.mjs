@@ -48,6 +48,25 @@ export function audioWatch() {
   }
 }
 
+// Runs in the page before its own scripts: keeps every key-down event, so that a test can see
+// afterwards which of them the page left to the browser (arrows scroll, Space pages down,
+// Backspace and F-keys have their own actions there).
+export function keyWatch() {
+  const seen = [];
+  window.__keyWatch = seen;
+  addEventListener('keydown', (event) => seen.push(event), true);
+}
+
+// The browser-used keys that went down while the game had the page and were not kept from the
+// browser: [{ key, code }].
+export const keysLeftToBrowser = (page) =>
+  page.evaluate(() => {
+    const browserKeys = /^(Arrow(Up|Down|Left|Right)|PageUp|PageDown|Home|End|Backspace|Tab|F\d+| )$/;
+    return window.__keyWatch
+      .filter((event) => browserKeys.test(event.key) && !event.defaultPrevented)
+      .map((event) => ({ key: event.key, code: event.code }));
+  });
+
 export async function waitForHooks(page, timeout = 20000) {
   await page.waitForFunction(() => typeof window.gameTest === 'object' && window.gameTest !== null,
     null, { timeout });
