@@ -45,8 +45,14 @@ struct Arena {
   size_t roomEnd = 0;
 };
 
-// Made before any code runs, so that an allocation needs no test whether it was.
+// Made before any code runs, so that an allocation needs no test whether it was. A standard
+// library whose vector cannot be made at compile time (the browser build's) still makes it in
+// this file's static initialisation, before the program's first allocation.
+#if defined(__cpp_lib_constexpr_vector)
 constinit Arena theArena;
+#else
+Arena theArena;
+#endif
 
 Arena& TheArena() {
   return theArena;
@@ -108,7 +114,11 @@ void PoisonFrom(size_t offset) {
     start = std::max(start, chunk.start);
     chunk.size = std::max(kChunkSize, size);
     if (start + size > arena.limit) RunError(kHeapOverflow);
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
     chunk.memory = std::make_unique_for_overwrite<std::byte[]>(chunk.size);
+#else
+    chunk.memory.reset(new std::byte[chunk.size]);
+#endif
     PLATFORM_POISON(chunk.memory.get(), chunk.size);
     arena.chunks.push_back(std::move(chunk));
   }

@@ -1,0 +1,149 @@
+#include "platform/web/dom_keys.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+// Keys the browser names, by their meaning (the keypad without Num Lock names cursor keys).
+constexpr std::array<std::pair<std::string_view, PcKey>, 31> kNamedKeys = {{
+    {"Enter"sv, PcKey::kEnter},
+    {"Escape"sv, PcKey::kEscape},
+    {"Backspace"sv, PcKey::kBackspace},
+    {"Tab"sv, PcKey::kTab},
+    {"Home"sv, PcKey::kHome},
+    {"ArrowUp"sv, PcKey::kUp},
+    {"PageUp"sv, PcKey::kPageUp},
+    {"ArrowLeft"sv, PcKey::kLeft},
+    {"ArrowRight"sv, PcKey::kRight},
+    {"End"sv, PcKey::kEnd},
+    {"ArrowDown"sv, PcKey::kDown},
+    {"PageDown"sv, PcKey::kPageDown},
+    {"Insert"sv, PcKey::kInsert},
+    {"Delete"sv, PcKey::kDelete},
+    {"F1"sv, PcKey::kF1},
+    {"F2"sv, PcKey::kF2},
+    {"F3"sv, PcKey::kF3},
+    {"F4"sv, PcKey::kF4},
+    {"F5"sv, PcKey::kF5},
+    {"F6"sv, PcKey::kF6},
+    {"F7"sv, PcKey::kF7},
+    {"F8"sv, PcKey::kF8},
+    {"F9"sv, PcKey::kF9},
+    {"F10"sv, PcKey::kF10},
+    {"F11"sv, PcKey::kF11},
+    {"F12"sv, PcKey::kF12},
+    {"ScrollLock"sv, PcKey::kScrollLock},
+    // Older names of the same keys.
+    {"Up"sv, PcKey::kUp},
+    {"Down"sv, PcKey::kDown},
+    {"Left"sv, PcKey::kLeft},
+    {"Right"sv, PcKey::kRight},
+}};
+
+// The keypad by place; with Num Lock its digits come as characters.
+constexpr std::array<std::pair<std::string_view, PcKey>, 15> kKeypadKeys = {{
+    {"Numpad0"sv, PcKey::kKeypad0},
+    {"Numpad1"sv, PcKey::kKeypad1},
+    {"Numpad2"sv, PcKey::kKeypad2},
+    {"Numpad3"sv, PcKey::kKeypad3},
+    {"Numpad4"sv, PcKey::kKeypad4},
+    {"Numpad5"sv, PcKey::kKeypad5},
+    {"Numpad6"sv, PcKey::kKeypad6},
+    {"Numpad7"sv, PcKey::kKeypad7},
+    {"Numpad8"sv, PcKey::kKeypad8},
+    {"Numpad9"sv, PcKey::kKeypad9},
+    {"NumpadDecimal"sv, PcKey::kKeypadPeriod},
+    {"NumpadDivide"sv, PcKey::kKeypadDivide},
+    {"NumpadMultiply"sv, PcKey::kKeypadMultiply},
+    {"NumpadSubtract"sv, PcKey::kKeypadMinus},
+    {"NumpadAdd"sv, PcKey::kKeypadPlus},
+}};
+
+// USB HID usages of the character keys' places that are not letters or digits.
+constexpr std::array<std::pair<std::string_view, uint16_t>, 13> kPlaces = {{
+    {"Minus"sv, 45},
+    {"Equal"sv, 46},
+    {"BracketLeft"sv, 47},
+    {"BracketRight"sv, 48},
+    {"Backslash"sv, 49},
+    {"Semicolon"sv, 51},
+    {"Quote"sv, 52},
+    {"Backquote"sv, 53},
+    {"Comma"sv, 54},
+    {"Period"sv, 55},
+    {"Slash"sv, 56},
+    {"IntlBackslash"sv, 100},
+    {"Space"sv, 44},
+}};
+
+uint16_t PlaceOf(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+    return static_cast<uint16_t>(4 + (code[3] - 'A'));
+  }
+  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
+    return static_cast<uint16_t>(code[5] == '0' ? 39 : 30 + (code[5] - '1'));
+  }
+  for (const auto& [name, place] : kPlaces) {
+    if (name == code) return place;
+  }
+  return 0;
+}
+
+std::optional<char32_t> SingleCharacter(std::string_view text) {
+  size_t index = 0;
+  const std::optional<char32_t> character = DecodeUtf8(text, index);
+  if (!character || index != text.size()) return std::nullopt;
+  return character;
+}
+
+}  // namespace
+
+std::string_view TypedText(std::string_view key) {
+  return SingleCharacter(key) ? key : std::string_view{};
+}
+
+PcKeyPress PcKeyPressOfDom(std::string_view code, std::string_view key, PcModifiers modifiers) {
+  PcKeyPress press;
+  press.modifiers = modifiers;
+  press.place = PlaceOf(code);
+  if (key == "Enter") {
+    press.key = code == "NumpadEnter" ? PcKey::kKeypadEnter : PcKey::kEnter;
+    return press;
+  }
+  for (const auto& [name, pcKey] : kNamedKeys) {
+    if (name == key) {
+      press.key = pcKey;
+      return press;
+    }
+  }
+  for (const auto& [name, pcKey] : kKeypadKeys) {
+    // "Clear": the keypad's 5 without Num Lock.
+    if (name == code && (SingleCharacter(key) || key == "Clear")) {
+      press.key = pcKey;
+      return press;
+    }
+  }
+  if (code == "Space" || key == " ") {
+    press.key = PcKey::kSpace;
+    return press;
+  }
+  const std::optional<char32_t> character = SingleCharacter(key);
+  if (!character) return press;  // Shift, Dead, Meta, ...: no code of its own
+  press.key = PcKey::kCharacter;
+  // The character as printed on the key: Ctrl's control characters follow it, whatever Shift
+  // makes of it.
+  char32_t printed = *character;
+  if (printed >= 'A' && printed <= 'Z') printed += 'a' - 'A';
+  if (code.starts_with("Digit") && code.size() == 6) printed = static_cast<char32_t>(code[5]);
+  press.character = printed;
+  return press;
+}
+
+}  // namespace platform

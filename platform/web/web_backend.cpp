@@ -1,0 +1,544 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/pc_keys.h"
+#include "platform/present/even_scaler.h"
+#include "platform/present/frame_image.h"
+#include "platform/present/layout.h"
+#include "platform/present/screen_image.h"
+#include "platform/screen_timeline.h"
+#include "platform/speaker/scheduled_speaker.h"
+#include "platform/system.h"
+#include "platform/video.h"
+#include "platform/web/dom_keys.h"
+
+// The page's side (web/game.js keeps `Module.page`).
+// Waits `milliseconds` (0: only lets the browser run what is due), or until a key arrives when
+// `wakeOnKey`.
+EM_ASYNC_JS(void, WebWait, (double milliseconds, int wakeOnKey),
+            { await Module.page.wait(milliseconds, wakeOnKey != 0); });
+EM_ASYNC_JS(void, WebMountStorage, (const char* directory),
+            { await Module.page.mountStorage(UTF8ToString(directory), FS, IDBFS); });
+EM_JS(int, WebCanvasWidth, (), { return Module.page.canvasWidth(); });
+EM_JS(int, WebCanvasHeight, (), { return Module.page.canvasHeight(); });
+EM_JS(void, WebPutPixels,
+      (const uint8_t* pixels, int width, int height, int x, int y, int partWidth, int partHeight),
+      { Module.page.putPixels(HEAPU8, pixels, width, height, x, y, partWidth, partHeight); });
+EM_JS(void, WebDisplayOpen, (int open), { Module.page.displayOpen(open != 0); });
+EM_JS(double, WebDayMilliseconds, (), { return Module.page.dayMilliseconds(); });
+EM_JS(double, WebForcedRandom, (), { return Module.page.forcedRandom(); });
+EM_JS(void, WebAudioRunning, (int running), { Module.page.audioRunning(running != 0); });
+EM_JS(void, WebToneHanded, (int hertz), { Module.page.toneHanded(hertz); });
+EM_JS(void, WebProgramEnds, (int exitCode), { Module.page.programEnds(exitCode); });
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A BIOS-like keyboard buffer, as in the window.
+constexpr size_t kKeyBufferCodes = 32;
+constexpr milliseconds kBlinkHalfPeriod{267};
+// How long ReadKey waits when nothing on screen changes by itself; a key ends it at once.
+constexpr milliseconds kIdleWait{10'000};
+// A program that polls or waits only briefly still lets the browser run this often: events,
+// sound and the picture on the page all wait for that.
+constexpr milliseconds kYieldEvery{4};
+// A browser timer may fire a millisecond late; the rest of a wait is spent letting the browser
+// run what is due, so a wait ends on time.
+constexpr double kTimerSlackMilliseconds = 1.0;
+// The audio graph is paused after this much silence, as the window closes its device.
+constexpr int kPauseAfterSeconds = 2;
+constexpr double kMillisecondsPerDay = 86'400'000.0;
+constexpr uint32_t kOpaqueBlackRgba = 0xFF000000u;
+
+double MillisecondsOf(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+class WebBackend;
+WebBackend* gBackend = nullptr;  // for the page's calls
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend() { gBackend = this; }
+  ~WebBackend() override { gBackend = nullptr; }
+
+  bool OpenDisplay() override;
+  void CloseDisplay() override;
+  void Delay(uint16_t milliseconds) override;
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  void Sound(uint16_t hertz) override;
+  void NoSound() override;
+  TimeOfDay Now() override;
+  std::optional<uint32_t> ForcedRandom(uint32_t n) override;
+  void Terminate(int exitCode) override;
+
+  // From the page.
+  int KeyDown(std::string_view code, std::string_view key, int modifierBits);
+  void Redraw() { redrawRequested_ = true; }
+  void SetHidden(bool hidden) {
+    hidden_ = hidden;
+    redrawRequested_ = true;
+  }
+  void StartAudio(int sampleRate);
+  float* RenderAudio(int count);
+
+  // For the page's test hooks: the last frame put on the canvas.
+  const int8_t* ShownColours();
+  int ShownWidth() const { return framesShown_ > 0 ? frame_.Width() : 0; }
+  int ShownHeight() const { return framesShown_ > 0 ? frame_.Height() : 0; }
+  int ShownMode() const {
+    if (framesShown_ == 0) return 0;
+    return frame_.Mode() == ScreenMode::kGraphics ? 2 : 1;
+  }
+  bool WaitingForKey() const { return waitingForKey_ && keys_.empty(); }
+
+ private:
+  void Enqueue(const std::vector<uint8_t>& codes);
+  // Lets the browser run when it has not for a while.
+  void YieldNowAndThen();
+  void Sleep(Clock::duration duration, bool wakeOnKey);
+
+  bool BlinkOn(Clock::time_point now) const;
+  Clock::time_point NextBlinkChange(Clock::time_point now) const;
+  bool SomethingBlinks();
+  bool FrameWanted(Clock::time_point now);
+  Clock::time_point FrameAllowedAt() const {
+    return lastPresentDone_ + frameInterval_ - presentCost_ * 3 / 2;
+  }
+  Clock::time_point NextFrameAt(Clock::time_point now);
+  void PresentIfDue();
+  bool PresentIfDueBefore(Clock::time_point deadline);
+  void Present(Clock::time_point now);
+  void ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole);
+  void PauseAudioWhenSilent();
+
+  bool displayOpen_ = false;
+  bool hidden_ = false;
+  FrameImage frame_;
+  EvenScaler scaler_;
+  Scaling scaling_ = Scaling::kEven;
+  std::vector<uint32_t> canvasPixels_;  // RGBA bytes, as the canvas takes them
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
+  bool redrawRequested_ = true;
+  Clock::duration frameInterval_ = std::chrono::microseconds(16'667);
+  Clock::duration presentCost_ = milliseconds(1);
+  Clock::time_point lastPresentDone_{};
+  Clock::time_point lastYield_ = Clock::now();
+  Clock::time_point blinkEpoch_ = Clock::now();
+
+  uint64_t shownGeneration_ = ~uint64_t{0};
+  ScreenMode shownMode_ = ScreenMode::kText;
+  int shownHue_ = -1;
+  bool shownBlinkOn_ = true;
+  uint64_t blinkCheckedGeneration_ = ~uint64_t{0};
+  bool blinkCheckResult_ = false;
+  uint64_t framesShown_ = 0;
+  uint64_t coloursOfFrame_ = 0;
+  std::vector<int8_t> shownColours_;
+  bool waitingForKey_ = false;
+
+  std::deque<uint8_t> keys_;
+
+  std::unique_ptr<ScheduledSpeaker> speaker_;  // once the page may play sound
+  bool audioRunning_ = false;
+  std::vector<float> audioBuffer_;
+};
+
+bool WebBackend::OpenDisplay() {
+  if (displayOpen_) return true;
+  displayOpen_ = true;
+  WebDisplayOpen(1);
+  frame_.Invalidate();
+  redrawRequested_ = true;
+  shownGeneration_ = ~uint64_t{0};
+  lastPresentDone_ = Clock::now() - frameInterval_;
+  return true;
+}
+
+void WebBackend::CloseDisplay() {
+  if (!displayOpen_) return;
+  displayOpen_ = false;
+  keys_.clear();
+  WebDisplayOpen(0);
+}
+
+void WebBackend::Enqueue(const std::vector<uint8_t>& codes) {
+  if (codes.empty() || keys_.size() + codes.size() > kKeyBufferCodes) return;
+  keys_.insert(keys_.end(), codes.begin(), codes.end());
+}
+
+int WebBackend::KeyDown(std::string_view code, std::string_view key, int modifierBits) {
+  constexpr int kPreventDefault = 1;
+  constexpr int kToggleFullscreen = 2;
+  PcModifiers modifiers;
+  modifiers.shift = (modifierBits & 1) != 0;
+  modifiers.control = (modifierBits & 2) != 0;
+  modifiers.leftAlt = (modifierBits & 4) != 0;
+  modifiers.rightAlt = (modifierBits & 8) != 0;
+  modifiers.gui = (modifierBits & 16) != 0;
+  modifiers.numLock = (modifierBits & 32) != 0;
+  const PcKeyPress press = PcKeyPressOfDom(code, key, modifiers);
+  // Full screen needs the browser's own key handler, which is where this call comes from.
+  if (IsFullscreenToggle(press)) return kPreventDefault | kToggleFullscreen;
+  if (IsScalingToggle(press)) {
+    scaling_ = scaling_ == Scaling::kEven ? Scaling::kWholeFactor : Scaling::kEven;
+    redrawRequested_ = true;
+    return kPreventDefault;
+  }
+  std::vector<uint8_t> codes = PcKeyCodes(press);
+  if (codes.empty() && !SuppressesText(modifiers)) codes = Cp437FromTextInput(TypedText(key));
+  Enqueue(codes);
+  // Keys the browser would use (scrolling, going back, its function keys) stay in the game.
+  const bool named = press.key != PcKey::kCharacter && press.key != PcKey::kOther;
+  return !codes.empty() || named ? kPreventDefault : 0;
+}
+
+void WebBackend::StartAudio(int sampleRate) {
+  if (speaker_ || sampleRate <= 0) return;
+  speaker_ = std::make_unique<ScheduledSpeaker>(sampleRate);
+  audioRunning_ = true;
+}
+
+float* WebBackend::RenderAudio(int count) {
+  audioBuffer_.resize(static_cast<size_t>(std::max(count, 0)));
+  if (speaker_) {
+    speaker_->Render(audioBuffer_.data(), audioBuffer_.size(), Clock::now());
+  } else {
+    std::fill(audioBuffer_.begin(), audioBuffer_.end(), 0.0f);
+  }
+  return audioBuffer_.data();
+}
+
+void WebBackend::PauseAudioWhenSilent() {
+  if (!speaker_ || !audioRunning_) return;
+  if (speaker_->SilentSamples() >= int64_t{kPauseAfterSeconds} * speaker_->SampleRate()) {
+    audioRunning_ = false;
+    WebAudioRunning(0);
+  }
+}
+
+void WebBackend::Sound(uint16_t hertz) {
+  if (hertz < ToneSynthesizer::kLowestAudibleHertz) return;  // changes nothing
+  // Before the first key or click the browser allows no sound: the tone is not heard.
+  if (!speaker_) return;
+  if (!audioRunning_) {
+    audioRunning_ = true;
+    speaker_->Restart();
+    WebAudioRunning(1);
+  }
+  speaker_->Sound(hertz, Clock::now());
+  WebToneHanded(hertz);
+}
+
+void WebBackend::NoSound() {
+  if (speaker_) speaker_->NoSound(Clock::now());
+}
+
+TimeOfDay WebBackend::Now() {
+  const double day = WebDayMilliseconds();
+  const auto clock =
+      static_cast<uint64_t>(std::max(day, 0.0)) % static_cast<uint64_t>(kMillisecondsPerDay);
+  TimeOfDay time;
+  time.hour = static_cast<uint16_t>(clock / 3'600'000);
+  time.minute = static_cast<uint16_t>(clock / 60'000 % 60);
+  time.second = static_cast<uint16_t>(clock / 1000 % 60);
+  time.hundredths = static_cast<uint16_t>(clock / 10 % 100);
+  return time;
+}
+
+std::optional<uint32_t> WebBackend::ForcedRandom(uint32_t n) {
+  const double value = WebForcedRandom();
+  if (value < 0) return std::nullopt;
+  if (value >= n) {
+    std::fprintf(stderr, "random value %.0f is not below %u\n", value, n);
+    Halt(2);
+  }
+  return static_cast<uint32_t>(value);
+}
+
+void WebBackend::Terminate(int exitCode) {
+  if (speaker_) speaker_->NoSound(Clock::now());
+  if (audioRunning_) WebAudioRunning(0);
+  audioRunning_ = false;
+  CloseDisplay();
+  WebProgramEnds(exitCode);
+}
+
+void WebBackend::Sleep(Clock::duration duration, bool wakeOnKey) {
+  double wait = MillisecondsOf(duration);
+  // Past the timer's slack the browser only runs what is due, and the caller looks again.
+  wait = wait > kTimerSlackMilliseconds * 1.5 ? wait - kTimerSlackMilliseconds : 0.0;
+  WebWait(wait, wakeOnKey ? 1 : 0);
+  lastYield_ = Clock::now();
+}
+
+void WebBackend::YieldNowAndThen() {
+  if (Clock::now() - lastYield_ >= kYieldEvery) Sleep(Clock::duration::zero(), false);
+}
+
+bool WebBackend::BlinkOn(Clock::time_point now) const {
+  return ((now - blinkEpoch_) / kBlinkHalfPeriod) % 2 == 0;
+}
+
+Clock::time_point WebBackend::NextBlinkChange(Clock::time_point now) const {
+  const auto halves = (now - blinkEpoch_) / kBlinkHalfPeriod;
+  return blinkEpoch_ + (halves + 1) * kBlinkHalfPeriod;
+}
+
+bool WebBackend::SomethingBlinks() {
+  const VideoState& video = Video();
+  if (video.mode != ScreenMode::kText) return false;
+  if (blinkCheckedGeneration_ != video.generation) {
+    blinkCheckResult_ = TextScreenBlinks(video);
+    blinkCheckedGeneration_ = video.generation;
+  }
+  return blinkCheckResult_;
+}
+
+bool WebBackend::FrameWanted(Clock::time_point now) {
+  if (!displayOpen_ || hidden_) return false;
+  const VideoState& video = Video();
+  if (redrawRequested_ || video.generation != shownGeneration_ || video.mode != shownMode_) {
+    return true;
+  }
+  if (video.mode == ScreenMode::kGraphics) {
+    return BackgroundHuesWaiting() || video.backgroundHue != shownHue_;
+  }
+  return SomethingBlinks() && BlinkOn(now) != shownBlinkOn_;
+}
+
+Clock::time_point WebBackend::NextFrameAt(Clock::time_point now) {
+  if (FrameWanted(now)) return std::max(now, FrameAllowedAt());
+  if (displayOpen_ && !hidden_ && SomethingBlinks()) return NextBlinkChange(now);
+  return Clock::time_point::max();
+}
+
+void WebBackend::PresentIfDue() {
+  const auto now = Clock::now();
+  if (now >= FrameAllowedAt() && FrameWanted(now)) Present(now);
+}
+
+bool WebBackend::PresentIfDueBefore(Clock::time_point deadline) {
+  const auto now = Clock::now();
+  if (now < FrameAllowedAt() || !FrameWanted(now)) return false;
+  const bool overrunsWait = now + presentCost_ > deadline;
+  if (overrunsWait && now < FrameAllowedAt() + frameInterval_) return true;
+  Present(now);
+  return false;
+}
+
+void WebBackend::Present(Clock::time_point now) {
+  const VideoState& video = Video();
+  const bool blinkOn = BlinkOn(now);
+  int hue = 0;
+  if (video.mode == ScreenMode::kGraphics) {
+    // Each hue of a quick run of background changes gets a frame of its own.
+    hue = TakeFrameBackgroundHue();
+  } else {
+    while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
+  }
+  const bool modeChanged = framesShown_ == 0 || video.mode != frame_.Mode();
+  const std::vector<ScreenRect> changed = frame_.Update(video, hue, blinkOn);
+  ShowOnCanvas(changed, redrawRequested_ || modeChanged);
+  const auto shownAt = Clock::now();
+  const auto took = std::min<Clock::duration>(shownAt - now, milliseconds(50));
+  presentCost_ = (presentCost_ * 7 + took) / 8;
+  ++framesShown_;
+  shownGeneration_ = video.generation;
+  shownMode_ = video.mode;
+  shownHue_ = hue;
+  shownBlinkOn_ = blinkOn;
+  redrawRequested_ = false;
+  lastPresentDone_ = shownAt;
+}
+
+void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole) {
+  const int width = WebCanvasWidth();
+  const int height = WebCanvasHeight();
+  if (width <= 0 || height <= 0) return;
+  if (width != canvasWidth_ || height != canvasHeight_) {
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+    canvasPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    whole = true;
+  }
+  scaler_.Configure(frame_.Width(), frame_.Height(),
+                    LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_));
+  const ScreenRect target = scaler_.Target();
+  std::vector<ScreenRect> parts;
+  if (whole) {
+    std::fill(canvasPixels_.begin(), canvasPixels_.end(), kOpaqueBlackRgba);
+    parts.push_back(target);
+  } else {
+    for (const ScreenRect& region : changed) {
+      const ScreenRect part = scaler_.TargetOf(region);
+      if (part.width > 0 && part.height > 0) parts.push_back(part);
+    }
+  }
+  for (const ScreenRect& part : parts) {
+    uint32_t* const first = canvasPixels_.data() + static_cast<ptrdiff_t>(part.y) * width + part.x;
+    scaler_.Scale(frame_.Pixels(), part, first, width);
+    // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
+    for (int row = 0; row < part.height; ++row) {
+      uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
+      for (int column = 0; column < part.width; ++column, ++pixel) {
+        const uint32_t p = *pixel;
+        *pixel = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      }
+    }
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.data());
+  if (whole) {
+    WebPutPixels(bytes, width, height, 0, 0, width, height);
+    return;
+  }
+  for (const ScreenRect& part : parts) {
+    WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
+  }
+}
+
+const int8_t* WebBackend::ShownColours() {
+  if (coloursOfFrame_ == framesShown_ && !shownColours_.empty()) return shownColours_.data();
+  coloursOfFrame_ = framesShown_;
+  const size_t count = static_cast<size_t>(frame_.Width()) * static_cast<size_t>(frame_.Height());
+  shownColours_.assign(count, -1);
+  std::array<uint32_t, 16> palette{};
+  for (int colour = 0; colour < 16; ++colour) palette[colour] = ShownColour(colour);
+  if (frame_.Mode() == ScreenMode::kGraphics) palette[0] = ShownColour(shownHue_);
+  const uint32_t* pixels = frame_.Pixels();
+  for (size_t i = 0; i < count; ++i) {
+    for (int colour = 0; colour < 16; ++colour) {
+      if (pixels[i] == palette[colour]) {
+        shownColours_[i] = static_cast<int8_t>(colour);
+        break;
+      }
+    }
+  }
+  return shownColours_.data();
+}
+
+void WebBackend::Delay(uint16_t milliseconds) {
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::milliseconds(milliseconds);
+  ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
+  while (true) {
+    const bool framePutOff = PresentIfDueBefore(deadline);
+    PauseAudioWhenSilent();
+    const auto now = Clock::now();
+    if (now >= deadline) break;
+    auto wakeAt = deadline;
+    if (!framePutOff) wakeAt = std::min(wakeAt, NextFrameAt(now));
+    Sleep(wakeAt - now, false);
+  }
+  YieldNowAndThen();
+}
+
+bool WebBackend::KeyPressed() {
+  // A program that polls may be between two drawing steps; the timeline knows when it is not.
+  if (ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch())) PresentIfDue();
+  YieldNowAndThen();
+  return !keys_.empty();
+}
+
+uint8_t WebBackend::ReadKey() {
+  bool waiting = false;
+  while (true) {
+    if (!keys_.empty()) {
+      waitingForKey_ = false;
+      const uint8_t code = keys_.front();
+      keys_.pop_front();
+      return code;
+    }
+    if (!waiting) {
+      // Only now does the program wait: what it has drawn so far is a finished picture.
+      ScreenMayBeShown(ShowPoint::kWait, Clock::now().time_since_epoch());
+      waiting = true;
+    }
+    PresentIfDue();
+    PauseAudioWhenSilent();
+    const auto now = Clock::now();
+    waitingForKey_ = !FrameWanted(now);
+    auto wakeAt = std::min(NextFrameAt(now), now + kIdleWait);
+    // A fading tone ends within milliseconds; then the audio graph is paused.
+    if (audioRunning_) wakeAt = std::min(wakeAt, now + milliseconds(50));
+    Sleep(wakeAt - now, true);
+  }
+}
+
+}  // namespace
+
+void RunInPage(const char* game, int (*program)()) {
+  const std::string directory = std::string("/") + game;
+  WebMountStorage(directory.c_str());
+  InstallBackend(std::make_unique<WebBackend>());
+  // Halt tells the page the program has ended.
+  Halt(program());
+}
+
+}  // namespace platform
+
+// Called by the page (web/game.js).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* code, const char* key, int modifiers) {
+  if (platform::gBackend == nullptr) return 0;
+  return platform::gBackend->KeyDown(code, key, modifiers);
+}
+
+EMSCRIPTEN_KEEPALIVE void WebRedraw() {
+  if (platform::gBackend != nullptr) platform::gBackend->Redraw();
+}
+
+EMSCRIPTEN_KEEPALIVE void WebHidden(int hidden) {
+  if (platform::gBackend != nullptr) platform::gBackend->SetHidden(hidden != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void WebAudioStarted(int sampleRate) {
+  if (platform::gBackend != nullptr) platform::gBackend->StartAudio(sampleRate);
+}
+
+EMSCRIPTEN_KEEPALIVE float* WebRenderAudio(int count) {
+  if (platform::gBackend == nullptr) return nullptr;
+  return platform::gBackend->RenderAudio(count);
+}
+
+EMSCRIPTEN_KEEPALIVE const int8_t* WebShownColours() {
+  if (platform::gBackend == nullptr) return nullptr;
+  return platform::gBackend->ShownColours();
+}
+
+EMSCRIPTEN_KEEPALIVE int WebShownWidth() {
+  return platform::gBackend != nullptr ? platform::gBackend->ShownWidth() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int WebShownHeight() {
+  return platform::gBackend != nullptr ? platform::gBackend->ShownHeight() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int WebShownMode() {
+  return platform::gBackend != nullptr ? platform::gBackend->ShownMode() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int WebWaitingForKey() {
+  return platform::gBackend != nullptr && platform::gBackend->WaitingForKey() ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,317 @@
+// The page around one game compiled for the browser: the canvas, the keyboard, the sound, the
+// files in the browser's storage and the end of the program. The program's side of each of
+// these is platform/web/web_backend.cpp; it reaches this file through `Module.page`.
+'use strict';
+
+(function () {
+  const game = document.body.dataset.game;
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const endPanel = document.getElementById('end');
+  const endText = document.getElementById('end-text');
+  const output = [];  // the lines the program wrote, standard output and error in turn
+
+  const page = {
+    game,
+    ended: null,  // {exitCode, output} once the program has ended
+    onTone: null,  // test hook: called with each tone handed to the audio graph
+    forced: [],  // values for the next Random calls (test pages only)
+    startMilliseconds: null,  // the clock's time of day at the start (test pages only)
+  };
+  window.Module = {
+    page,
+    canvas,
+    print: (line) => { output.push(line); console.log(line); },
+    printErr: (line) => { output.push(line); console.error(line); },
+    onExit: () => showEnd(),
+    onAbort: (what) => {
+      output.push('Programmfehler: ' + what);
+      if (page.ended === null) page.ended = { exitCode: -1, output: '' };
+      showEnd();
+    },
+  };
+
+  // Waits. Timers set from a timer's callback are held back to 4 ms by browsers, so each one is
+  // set from a message's callback instead; a message alone lets the browser run what is due.
+  const channel = new MessageChannel();
+  const hops = [];
+  channel.port1.onmessage = () => { const next = hops.shift(); if (next) next(); };
+  function hop(callback) {
+    hops.push(callback);
+    channel.port2.postMessage(0);
+  }
+  const waiters = new Set();  // waits that a key, a resize or the tab being shown ends early
+  function wakeWaiters() {
+    for (const wake of Array.from(waiters)) wake();
+  }
+  page.wait = (milliseconds, wakeOnKey) => new Promise((resolve) => {
+    let done = false;
+    let timer = null;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      if (timer !== null) clearTimeout(timer);
+      waiters.delete(finish);
+      resolve();
+    };
+    if (wakeOnKey) waiters.add(finish);
+    if (milliseconds > 0) {
+      hop(() => { if (!done) timer = setTimeout(finish, milliseconds); });
+    } else {
+      hop(finish);
+    }
+  });
+
+  // The canvas holds as many pixels as the screen shows of it (never fewer than the PC's
+  // screen), so the program's scaling decides every pixel.
+  let canvasWidth = 640;
+  let canvasHeight = 480;
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = stage.getBoundingClientRect();
+    const width = Math.max(640, Math.round(box.width * ratio));
+    const height = Math.max(480, Math.round(box.height * ratio));
+    if (width === canvasWidth && height === canvasHeight) return;
+    canvasWidth = width;
+    canvasHeight = height;
+    canvas.width = width;  // clears it: the program draws it all again
+    canvas.height = height;
+    if (Module._WebRedraw) Module._WebRedraw();
+    wakeWaiters();
+  }
+  new ResizeObserver(fitCanvas).observe(stage);
+  fitCanvas();
+  page.canvasWidth = () => canvasWidth;
+  page.canvasHeight = () => canvasHeight;
+
+  let imageData = null;
+  page.putPixels = (heap, address, width, height, x, y, partWidth, partHeight) => {
+    if (imageData === null || imageData.data.buffer !== heap.buffer ||
+        imageData.data.byteOffset !== address || imageData.width !== width ||
+        imageData.height !== height) {
+      imageData = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4),
+                                width, height);
+    }
+    context.putImageData(imageData, 0, 0, x, y, partWidth, partHeight);
+  };
+  page.displayOpen = (open) => {
+    if (open) return;
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+  };
+
+  document.addEventListener('visibilitychange', () => {
+    if (Module._WebHidden) Module._WebHidden(document.hidden ? 1 : 0);
+    wakeWaiters();
+  });
+
+  // The clock: the local time of day, or on a test page from the given start on.
+  let clockOrigin = performance.now();
+  page.dayMilliseconds = () => {
+    if (page.startMilliseconds !== null) {
+      return page.startMilliseconds + (performance.now() - clockOrigin);
+    }
+    const now = new Date();
+    return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
+        now.getMilliseconds();
+  };
+  page.forcedRandom = () => (page.forced.length > 0 ? page.forced.shift() : -1);
+
+  // The keyboard. Keys typed into the page's own controls stay theirs.
+  let leftAlt = false;
+  let rightAlt = false;
+  function ownControl(target) {
+    return target instanceof Element && target.closest('button, a, summary, input') !== null;
+  }
+  window.addEventListener('keydown', (event) => {
+    if (event.code === 'AltLeft') leftAlt = true;
+    if (event.code === 'AltRight' && event.key === 'Alt') rightAlt = true;
+    startAudio();
+    if (page.ended !== null || !Module.ccall || !Module._WebKeyDown || ownControl(event.target) ||
+        event.isComposing) {
+      return;
+    }
+    const alt = event.altKey;
+    const bits = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+        (alt && (leftAlt || !rightAlt) ? 4 : 0) | (alt && rightAlt ? 8 : 0) |
+        (event.metaKey ? 16 : 0) | (event.getModifierState('NumLock') ? 32 : 0);
+    const flags = Module.ccall('WebKeyDown', 'number', ['string', 'string', 'number'],
+                               [event.code, event.key, bits]);
+    if (flags & 1) event.preventDefault();
+    if (flags & 2) toggleFullscreen();
+    wakeWaiters();
+  }, true);
+  window.addEventListener('keyup', (event) => {
+    if (event.code === 'AltLeft') leftAlt = false;
+    if (event.code === 'AltRight') rightAlt = false;
+  }, true);
+  window.addEventListener('blur', () => { leftAlt = false; rightAlt = false; });
+  stage.addEventListener('pointerdown', () => { startAudio(); canvas.focus(); });
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => {});
+    }
+    canvas.focus();
+  }
+  document.getElementById('fullscreen').addEventListener('click', (event) => {
+    toggleFullscreen();
+    event.currentTarget.blur();
+  });
+
+  // Sound: the speaker's synthesis runs in the program and fills each buffer the audio graph
+  // asks for. Browsers allow sound only after a key or a click on the page.
+  let audio = null;
+  function startAudio() {
+    if (audio !== null || page.ended !== null || !Module._WebAudioStarted) return;
+    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextClass) return;
+    const audioContext = new AudioContextClass();
+    const node = audioContext.createScriptProcessor(1024, 0, 1);
+    node.onaudioprocess = (event) => {
+      const samples = event.outputBuffer.getChannelData(0);
+      const address = page.ended === null ? Module._WebRenderAudio(samples.length) : 0;
+      if (!address) {
+        samples.fill(0);
+        return;
+      }
+      samples.set(Module.HEAPF32.subarray(address >> 2, (address >> 2) + samples.length));
+    };
+    node.connect(audioContext.destination);
+    audio = { context: audioContext, node };
+    page.audio = audio;
+    audioContext.resume().catch(() => {});
+    Module._WebAudioStarted(audioContext.sampleRate);
+  }
+  page.audioRunning = (running) => {
+    if (audio === null) return;
+    (running ? audio.context.resume() : audio.context.suspend()).catch(() => {});
+  };
+  page.toneHanded = (hertz) => { if (page.onTone) page.onTone(hertz); };
+
+  // The files: the game's folder is kept in the browser's storage (IndexedDB) and written back
+  // as soon as the program has closed a file it wrote, renamed or removed one, so a reload or a
+  // later visit finds it.
+  let storage = null;
+  page.mountStorage = (directory, FS, IDBFS) => new Promise((resolve) => {
+    clockOrigin = performance.now();
+    FS.mkdir(directory);
+    FS.mount(IDBFS, {}, directory);
+    let syncing = false;
+    let again = false;
+    let timer = null;
+    const finished = [];
+    const sync = () => {
+      timer = null;
+      if (syncing) {
+        again = true;
+        return;
+      }
+      syncing = true;
+      FS.syncfs(false, (error) => {
+        syncing = false;
+        if (error) console.error('Die Dateien konnten nicht gesichert werden:', error);
+        if (again) {
+          again = false;
+          sync();
+        } else {
+          for (const done of finished.splice(0)) done();
+        }
+      });
+    };
+    const soon = () => { if (timer === null) timer = setTimeout(sync, 0); };
+    const inside = (path) => typeof path === 'string' &&
+        (path === directory || path.startsWith(directory + '/'));
+    const close = FS.close;
+    FS.close = (stream) => {
+      const written = (stream.flags & 3) !== 0;  // opened for writing
+      const result = close(stream);
+      if (written && inside(stream.path)) soon();
+      return result;
+    };
+    for (const name of ['rename', 'unlink']) {
+      const operation = FS[name];
+      FS[name] = (path, ...rest) => {
+        const result = operation(path, ...rest);
+        if (inside(path)) soon();
+        return result;
+      };
+    }
+    const files = () => FS.readdir(directory)
+        .filter((name) => name !== '.' && name !== '..' &&
+                FS.isFile(FS.stat(directory + '/' + name).mode));
+    storage = {
+      files,
+      read: (name) => FS.readFile(directory + '/' + name),
+      flush: () => new Promise((done) => { finished.push(done); soon(); }),
+      clear: () => {
+        for (const name of files()) FS.unlink(directory + '/' + name);
+        return storage.flush();
+      },
+    };
+    page.storage = storage;
+    FS.syncfs(true, (error) => {
+      if (error) console.error('Die gesicherten Dateien konnten nicht gelesen werden:', error);
+      FS.chdir(directory);
+      resolve();
+    });
+  });
+
+  const filesPanel = document.getElementById('files');
+  const fileList = document.getElementById('file-list');
+  function listFiles() {
+    fileList.replaceChildren();
+    const names = storage ? storage.files() : [];
+    if (names.length === 0) {
+      const item = document.createElement('li');
+      item.textContent = 'Noch keine Dateien.';
+      fileList.append(item);
+    }
+    for (const name of names) {
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.textContent = name;
+      link.download = name;
+      link.href = URL.createObjectURL(new Blob([storage.read(name)],
+                                               { type: 'application/octet-stream' }));
+      item.append(link);
+      fileList.append(item);
+    }
+  }
+  filesPanel.addEventListener('toggle', () => { if (filesPanel.open) listFiles(); });
+  document.getElementById('clear-files').addEventListener('click', () => {
+    if (!storage) return;
+    if (!window.confirm('Alle Dateien dieses Spiels (Bestenlisten, Tempo, Tasten) löschen und ' +
+                        'das Spiel neu starten?')) {
+      return;
+    }
+    storage.clear().then(() => location.reload());
+  });
+
+  // The end: what the program wrote last (the farewell, or a run-time error's report) on the
+  // page, with a way to start again.
+  page.programEnds = (exitCode) => {
+    page.ended = { exitCode, output: '' };
+    if (audio !== null) audio.context.suspend().catch(() => {});
+    if (storage) storage.flush();
+    setTimeout(showEnd, 0);  // in case the runtime says nothing more
+  };
+  let endShown = false;
+  function showEnd() {
+    if (page.ended === null) page.ended = { exitCode: 0, output: '' };
+    page.ended.output = output.join('\n');
+    if (endShown) return;
+    endShown = true;
+    endText.textContent = page.ended.output.trim() === '' ?
+        'Das Programm ist beendet.' : page.ended.output;
+    endPanel.hidden = false;
+    document.getElementById('again').focus();
+    wakeWaiters();
+  }
+  document.getElementById('again').addEventListener('click', () => location.reload());
+
+  canvas.focus();
+})();

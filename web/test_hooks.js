@@ -1,0 +1,93 @@
+// Test hooks of a game's page, for the browser tests; nothing here is active unless the page's
+// address carries test=1.
+//
+// URL parameters (with test=1):
+//   random=V1,V2,...   the values the program's successive Random(n) calls return, from its
+//                      start on, as the replay script's `random` line gives them; each must be
+//                      below that call's n (else the program reports it and ends with exit
+//                      code 2). Once they are used up Random goes back to its own sequence.
+//   start=HH:MM:SS.hh  the time of day the program's clock shows at its start; it runs on with
+//                      the browser's clock from there. Without it: the local time of day.
+// A malformed value is reported on the page (as the program's end, exit code 2) and the
+// program is not started.
+//
+// window.gameTest:
+//   shown()          -> {width, height, colours}: the last frame the program put on the canvas,
+//                       at 1:1 (640 x 480 graphics, 640 x 400 text); colours holds width*height
+//                       colour numbers 0..15, row by row, found from the frame's pixels through
+//                       the palette in use (in graphics colour 0 shows the background hue; the
+//                       lowest number wins where two show alike), -1 for a pixel none matches.
+//                       {width: 0, height: 0, colours: []} before the first frame.
+//   mode()           -> 'graphics' | 'text' (the last frame's), null before the first frame.
+//   waitingForKey()  -> true while ReadKey waits with no key queued and the canvas shows the
+//                       screen as it stands (no frame still due).
+//   tones()          -> [{hertz, atMs}] every tone handed to the audio graph, in order; atMs is
+//                       performance.now() then. Tones before the first key or click (when the
+//                       browser allows no sound yet) are not handed and not listed.
+//   ended()          -> null while the program runs, then {exitCode, output}: output is all the
+//                       program wrote to standard output and error, lines joined with "\n"
+//                       (the farewell, a run-time error's report).
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  if (params.get('test') !== '1') return;
+  const page = Module.page;
+  const problems = [];
+
+  const random = params.get('random');
+  if (random !== null && random !== '') {
+    for (const text of random.split(',')) {
+      if (!/^\d+$/.test(text.trim())) {
+        problems.push(`random: "${text}" is not a whole number of 0 or more`);
+      } else {
+        page.forced.push(Number(text.trim()));
+      }
+    }
+  }
+  const start = params.get('start');
+  if (start !== null) {
+    const match = /^(\d{1,2}):(\d{2}):(\d{2})(?:\.(\d{1,2}))?$/.exec(start);
+    if (!match || Number(match[1]) > 23 || Number(match[2]) > 59 || Number(match[3]) > 59) {
+      problems.push(`start: "${start}" is not a time of day HH:MM:SS.hh`);
+    } else {
+      const hundredths = match[4] === undefined ? 0 : Number(match[4].padEnd(2, '0'));
+      page.startMilliseconds =
+          ((Number(match[1]) * 60 + Number(match[2])) * 60 + Number(match[3])) * 1000 +
+          hundredths * 10;
+    }
+  }
+  if (problems.length > 0) {
+    Module.noInitialRun = true;
+    page.ended = { exitCode: 2, output: problems.join('\n') };
+    document.getElementById('end-text').textContent = page.ended.output;
+    document.getElementById('end').hidden = false;
+  }
+
+  const tones = [];
+  page.onTone = (hertz) => tones.push({ hertz, atMs: performance.now() });
+
+  window.gameTest = {
+    shown() {
+      const width = Module._WebShownWidth ? Module._WebShownWidth() : 0;
+      const height = Module._WebShownHeight ? Module._WebShownHeight() : 0;
+      if (width === 0 || height === 0) return { width: 0, height: 0, colours: [] };
+      const address = Module._WebShownColours();
+      return { width, height,
+               colours: Array.from(Module.HEAP8.subarray(address, address + width * height)) };
+    },
+    mode() {
+      const mode = Module._WebShownMode ? Module._WebShownMode() : 0;
+      return mode === 2 ? 'graphics' : mode === 1 ? 'text' : null;
+    },
+    waitingForKey() {
+      return page.ended === null && !!Module._WebWaitingForKey && Module._WebWaitingForKey() === 1;
+    },
+    tones() {
+      return tones.slice();
+    },
+    ended() {
+      return page.ended === null ? null : { ...page.ended };
+    },
+  };
+})();
