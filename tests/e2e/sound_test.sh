@@ -38,10 +38,11 @@ echo "peak $peak, first $first, last $last, periods: $low of 440 Hz, $high of 88
 awk -v p="$peak" 'BEGIN { exit !(p > 0.18 && p < 0.22) }' || fail "peak level $peak"
 awk -v f="$first" -v l="$last" 'BEGIN { exit !(f < 0.01 && f > -0.01 && l < 0.01 && l > -0.01) }' ||
   fail "the tone starts or stops with a step ($first, $last)"
-# 300 ms each: 132 and 264 periods, give or take what the fades and a loaded machine's late
-# wake-ups make of it.
-[[ $low -ge 128 && $low -le 135 ]] || fail "$low periods of 440 Hz"
-[[ $high -ge 260 && $high -le 270 ]] || fail "$high periods of 880 Hz"
+# 300 ms each: 132 and 264 periods, give or take the fades. A tone lasts as long as its wait
+# really did, and on a machine busy with a parallel test run a wait can end 20 ms late; the
+# recording test checks each tone against its measured wait to the sample.
+[[ $low -ge 128 && $low -le 142 ]] || fail "$low periods of 440 Hz"
+[[ $high -ge 260 && $high -le 282 ]] || fail "$high periods of 880 Hz"
 # The period across the change of pitch mixes both lengths; a jumping wave would make many.
 [[ $odd -le 2 ]] || fail "$odd periods of neither length: the wave jumps"
 echo "sound test passed"
