@@ -4,14 +4,23 @@
 # Enough to build and play the games; the tools, the tests and the package need the rest.
 PLAY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev zlib1g-dev console-data
 PACKAGES := $(PLAY_PACKAGES) libpng-dev libgtest-dev libgmock-dev xvfb x11-xkb-utils xdotool imagemagick \
-            clang-format clang-tidy shellcheck desktop-file-utils dpkg-dev man-db
+            clang-format clang-tidy shellcheck desktop-file-utils dpkg-dev man-db \
+            emscripten chromium
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
 ASAN_BUILD := build-asan
+# The browser build: Emscripten's tree, and the static site it puts together.
+WEB_BUILD := build-wasm
+WEB_SITE := build-web
+WEB_PORT := 8000
+# Debian's Emscripten takes its JavaScript helpers (acorn) from Debian's node modules.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+# What the site needs: the converter of the console fonts is built for this machine.
+WEB_PACKAGES := cmake make g++ zlib1g-dev console-data emscripten python3
 
 .PHONY: all deps build build-asan sixfall fivefall quintolin test soak clean install package
-.PHONY: bench
+.PHONY: bench web web-serve
 
 all: build
 
@@ -33,6 +42,17 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGAMES_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The three games in the browser: a static site in $(WEB_SITE) (a start page, a page per game).
+web:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DGAMES_WEB_SITE_DIR=$(CURDIR)/$(WEB_SITE)
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "The games are on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops serving)"
+	cd $(WEB_SITE) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 # Only what the game needs is installed and built, so the first start is quick; a build folder
 # set up for the tests keeps them.
 sixfall fivefall quintolin:
@@ -53,9 +73,15 @@ package: build
 
 # Every test in the normal and in the sanitizer build. The window tests (under Xvfb) run there
 # without leak detection: the system's display libraries (libdbus) leak a few bytes at exit.
-test: build build-asan
+# The browser tests (Playwright from npm, Debian's Chromium) run against the web site, once.
+test: build build-asan web
+	@if [ -f tests/web/package.json ]; then \
+	  cd tests/web && if [ -f package-lock.json ]; then \
+	    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund; \
+	  else PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund; fi; \
+	fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE window
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE 'window|web'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L window
 
 # Random keys through the three games for SECONDS in the sanitizer build, then KILLS kills of the
@@ -68,7 +94,7 @@ soak: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --kill-saves $(KILLS) --faults soak-faults
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WEB_SITE)
 
 # Speed and memory in a real window and headless, beside a peer game (LTris); not part of `make
 # test`: it takes minutes and wants a quiet machine. Only the programs it runs are built.
