@@ -223,23 +223,6 @@
       });
     };
     const soon = () => { if (timer === null) timer = setTimeout(sync, 0); };
-    const inside = (path) => typeof path === 'string' &&
-        (path === directory || path.startsWith(directory + '/'));
-    const close = FS.close;
-    FS.close = (stream) => {
-      const written = (stream.flags & 3) !== 0;  // opened for writing
-      const result = close(stream);
-      if (written && inside(stream.path)) soon();
-      return result;
-    };
-    for (const name of ['rename', 'unlink']) {
-      const operation = FS[name];
-      FS[name] = (path, ...rest) => {
-        const result = operation(path, ...rest);
-        if (inside(path)) soon();
-        return result;
-      };
-    }
     const files = () => FS.readdir(directory)
         .filter((name) => name !== '.' && name !== '..' &&
                 FS.isFile(FS.stat(directory + '/' + name).mode));
@@ -255,6 +238,24 @@
     page.storage = storage;
     FS.syncfs(true, (error) => {
       if (error) console.error('Die gesicherten Dateien konnten nicht gelesen werden:', error);
+      // Only now: the files read back from the storage were written into the folder as well.
+      const inside = (path) => typeof path === 'string' &&
+          (path === directory || path.startsWith(directory + '/'));
+      const close = FS.close;
+      FS.close = (stream) => {
+        const written = (stream.flags & 3) !== 0;  // opened for writing
+        const result = close(stream);
+        if (written && inside(stream.path)) soon();
+        return result;
+      };
+      for (const name of ['rename', 'unlink']) {
+        const operation = FS[name];
+        FS[name] = (path, ...rest) => {
+          const result = operation(path, ...rest);
+          if (inside(path)) soon();
+          return result;
+        };
+      }
       FS.chdir(directory);
       resolve();
     });
@@ -312,6 +313,14 @@
     wakeWaiters();
   }
   document.getElementById('again').addEventListener('click', () => location.reload());
+
+  // The runtime ends the program by throwing its exit status through the waits that led there.
+  window.addEventListener('unhandledrejection', (event) => {
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
+  window.addEventListener('error', (event) => {
+    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+  });
 
   canvas.focus();
 })();
