@@ -128,16 +128,22 @@
     if (event.code === 'AltLeft') leftAlt = true;
     if (event.code === 'AltRight' && event.key === 'Alt') rightAlt = true;
     startAudio();
-    if (page.ended !== null || !Module.ccall || !Module._WebKeyDown || ownControl(event.target) ||
+    if (page.ended !== null || !Module._WebKeyDown || ownControl(event.target) ||
         event.isComposing) {
       return;
+    }
+    const text = Module._WebKeyText();
+    const encoder = new TextEncoder();
+    for (const [offset, value] of [[0, event.code], [64, event.key]]) {
+      const room = Module.HEAPU8.subarray(text + offset, text + offset + 63);
+      const { written } = encoder.encodeInto(value, room);
+      Module.HEAPU8[text + offset + written] = 0;
     }
     const alt = event.altKey;
     const bits = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
         (alt && (leftAlt || !rightAlt) ? 4 : 0) | (alt && rightAlt ? 8 : 0) |
         (event.metaKey ? 16 : 0) | (event.getModifierState('NumLock') ? 32 : 0);
-    const flags = Module.ccall('WebKeyDown', 'number', ['string', 'string', 'number'],
-                               [event.code, event.key, bits]);
+    const flags = Module._WebKeyDown(bits);
     if (flags & 1) event.preventDefault();
     if (flags & 2) toggleFullscreen();
     wakeWaiters();

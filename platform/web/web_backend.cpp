@@ -495,12 +495,23 @@ void RunInPage(const char* game, int (*program)()) {
 
 }  // namespace platform
 
-// Called by the page (web/game.js).
+// Called by the page (web/game.js), also while the program waits: no call may wait itself.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* code, const char* key, int modifiers) {
+// Where the page puts a key event's `code` and `key` (UTF-8, each ending with a zero byte in its
+// half), so that no allocation is needed while the program waits.
+constexpr size_t kKeyTextBytes = 64;
+char gKeyText[2 * kKeyTextBytes];
+
+EMSCRIPTEN_KEEPALIVE char* WebKeyText() {
+  return gKeyText;
+}
+
+EMSCRIPTEN_KEEPALIVE int WebKeyDown(int modifiers) {
   if (platform::gBackend == nullptr) return 0;
-  return platform::gBackend->KeyDown(code, key, modifiers);
+  gKeyText[kKeyTextBytes - 1] = 0;
+  gKeyText[2 * kKeyTextBytes - 1] = 0;
+  return platform::gBackend->KeyDown(gKeyText, gKeyText + kKeyTextBytes, modifiers);
 }
 
 EMSCRIPTEN_KEEPALIVE void WebRedraw() {
