@@ -4,13 +4,14 @@
 //
 // TEST is one of: sixfall, fivefall, quintolin (pictures and a run to the farewell), scores
 // (a score kept across a reload), sound (a game's tones in the audio graph). --reference-only
-// runs the headless twin alone and writes its pictures to DIR. Exit code 0 when everything
+// runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
+// picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { launchBrowser } from './lib/browser.mjs';
-import { comparePictures } from './lib/compare.mjs';
+import { comparePictures, savePictures } from './lib/compare.mjs';
 import * as hooks from './lib/hooks.mjs';
 import { pressKey, typeText } from './lib/keys.mjs';
 import { colourPng } from './lib/png.mjs';
@@ -26,6 +27,7 @@ const { values: options, positionals } = parseArgs({
     colours: { type: 'string' },
     out: { type: 'string' },
     'reference-only': { type: 'boolean', default: false },
+    'keep-pictures': { type: 'boolean', default: false },
   },
 });
 
@@ -83,16 +85,16 @@ class Session {
     page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
     await page.goto(hooks.testAddress(this.siteUrl, options.site, this.scenario.game, { random }));
     await hooks.waitForHooks(page);
+    // As a player would, the first key comes once the first screen stands.
+    await hooks.untilWaitingForKey(page, `${label}: the first screen`);
+    if (beforeFirstKey) await beforeFirstKey(page);
     for (const [index, step] of steps.entries()) {
       const where = `${label} step ${index + 1}${step.snap ? ` (${step.snap})` : ''}`;
-      if (index === 0 && beforeFirstKey) {
-        await hooks.untilWaitingForKey(page, where);
-        await beforeFirstKey(page);
-      }
       if (step.type !== undefined) await typeText(page, step.type);
       for (const key of step.keys ?? []) await pressKey(page, key);
       if (step.end) break;
       await hooks.untilWaitingForKey(page, where);
+      if (step.check) await step.check(page, where);
       if (step.snap) await this.compare(page, `${this.scenario.game}-${this.run}-${step.snap}`, where, step.snap);
     }
     const end = await hooks.untilEnded(page, label);
@@ -112,15 +114,19 @@ class Session {
     const actual = await hooks.shown(page);
     const mode = await hooks.mode(page);
     if (mode !== expected.mode) fail(`${where}: the page is in ${mode} mode, the twin in ${expected.mode}`);
-    let report = comparePictures(fileName, expected, actual, outDir);
+    let report = comparePictures(fileName, expected, actual);
     if (report && expected.mode === 'text') {
       // A screen with blinking characters may be caught in either phase.
       const dark = snapshotColours(options.colours, this.twinDir, snap, { blinkOff: true });
-      if (!comparePictures(fileName, dark, actual, outDir)) report = '';
+      if (!comparePictures(fileName, dark, actual)) report = '';
+    }
+    if (options['keep-pictures']) {
+      fs.writeFileSync(path.join(outDir, `${fileName}-page.png`), colourPng(actual));
     }
     if (report) {
+      const saved = savePictures(fileName, expected, actual, outDir);
       await page.screenshot({ path: path.join(outDir, `${fileName}-screenshot.png`) });
-      fail(`${where}: ${report}`);
+      fail(`${where}: ${report}\n  ${saved}`);
     } else {
       pass(`${where}: the page shows the twin's ${expected.width}x${expected.height} ${expected.mode} screen`);
     }
@@ -200,11 +206,19 @@ const tests = {
     const session = new Session(context, siteUrl, { game: 'sixfall', random: sixfallGame.random }, 'sound');
     let tonesBeforeKey = null;
     let audioBeforeKey = null;
+    let audioInGame = null;
+    let tonesInGame = [];
     const { page, twin } = await session.play([
       { snap: 'welcome' },
       { keys: ['x'] },
       { keys: ['m'] },
-      { keys: sixfallGame.keys },
+      {
+        keys: sixfallGame.keys,
+        check: async (p) => {
+          audioInGame = await hooks.audioSeen(p);
+          tonesInGame = await hooks.tones(p);
+        },
+      },
       { keys: ['x'] },
       { type: 'Web', keys: ['Enter'] },
       { keys: ['e'] },
@@ -229,22 +243,22 @@ const tests = {
     const heard = (await hooks.tones(page)).map((tone) => tone.hertz);
     if (expected.length === 0) fail('the twin played no tone: the scenario is wrong');
     if (JSON.stringify(heard) !== JSON.stringify(expected)) {
-      const first = heard.findIndex((hz, i) => hz !== expected[i]);
+      let first = heard.findIndex((hz, i) => hz !== expected[i]);
+      if (first < 0) first = Math.min(heard.length, expected.length);
+      const around = (list) => JSON.stringify(list.slice(Math.max(0, first - 3), first + 5));
       fail(`the audio graph got ${heard.length} tones, the twin played ${expected.length}; ` +
-        `first difference at tone ${first < 0 ? Math.min(heard.length, expected.length) : first}: ` +
-        `page ${JSON.stringify(heard.slice(0, 12))}..., twin ${JSON.stringify(expected.slice(0, 12))}...`);
+        `first difference at tone ${first}: page ${around(heard)}, twin ${around(expected)} (from tone ${Math.max(0, first - 3)})`);
     } else {
       pass(`the audio graph got the twin's ${expected.length} tones in order (${[...new Set(expected)].length} frequencies)`);
     }
-    const after = await hooks.audioSeen(page);
-    const tones = await hooks.tones(page);
-    if (after.firstKeyAt !== null && tones.some((tone) => tone.atMs < after.firstKeyAt)) {
-      fail(`a tone is timed before the first key (${after.firstKeyAt.toFixed(0)} ms)`);
-    }
-    if (!after.contexts.some((c) => c.state === 'running')) {
-      fail(`no audio context runs after the keys: ${JSON.stringify(after.contexts)}`);
+    if (audioInGame === null) fail('the game over screen was not reached');
+    else if (!audioInGame.contexts.some((c) => c.state === 'running')) {
+      fail(`no audio context ran while the game was over: ${JSON.stringify(audioInGame.contexts)}`);
     } else {
-      pass('the audio context runs once a key was pressed');
+      pass('an audio context runs once keys were pressed');
+    }
+    if (audioInGame?.firstKeyAt != null && tonesInGame.some((tone) => tone.atMs < audioInGame.firstKeyAt)) {
+      fail(`a tone is timed before the first key (${audioInGame.firstKeyAt.toFixed(0)} ms)`);
     }
   },
 };

@@ -6,9 +6,8 @@ import { colourPng, differencePng } from './png.mjs';
 
 const kShownPlaces = 10;
 
-// Returns "" when `actual` shows exactly `expected`, else a report; on a difference writes
-// NAME-expected.png, NAME-page.png and NAME-difference.png into `outDir`.
-export function comparePictures(name, expected, actual, outDir) {
+// Returns "" when `actual` shows exactly `expected`, else a report.
+export function comparePictures(name, expected, actual) {
   let report = '';
   if (expected.width !== actual.width || expected.height !== actual.height) {
     report = `${name}: the page shows ${actual.width}x${actual.height}, ` +
@@ -29,6 +28,11 @@ export function comparePictures(name, expected, actual, outDir) {
     report = `${name}: ${count} of ${expected.digits.length} pixels differ from the headless ` +
       `twin; first at (x,y): ${places.join(', ')} ('-': no palette colour)`;
   }
+  return report;
+}
+
+// NAME-expected.png, NAME-page.png and NAME-difference.png in `outDir`, for a person to look at.
+export function savePictures(name, expected, actual, outDir) {
   fs.mkdirSync(outDir, { recursive: true });
   fs.writeFileSync(path.join(outDir, `${name}-expected.png`), colourPng(expected));
   if (actual.digits.length === actual.width * actual.height) {
@@ -37,5 +41,5 @@ export function comparePictures(name, expected, actual, outDir) {
   if (expected.width === actual.width && expected.height === actual.height) {
     fs.writeFileSync(path.join(outDir, `${name}-difference.png`), differencePng(expected, actual));
   }
-  return `${report}\n  pictures in ${outDir}/${name}-{expected,page,difference}.png`;
+  return `pictures in ${outDir}/${name}-{expected,page,difference}.png`;
 }
