@@ -132,13 +132,8 @@
         event.isComposing) {
       return;
     }
-    const text = Module._WebKeyText();
-    const encoder = new TextEncoder();
-    for (const [offset, value] of [[0, event.code], [64, event.key]]) {
-      const room = Module.HEAPU8.subarray(text + offset, text + offset + 63);
-      const { written } = encoder.encodeInto(value, room);
-      Module.HEAPU8[text + offset + written] = 0;
-    }
+    putKeyText(0, event.code);
+    putKeyText(64, event.key);
     const alt = event.altKey;
     const bits = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
         (alt && (leftAlt || !rightAlt) ? 4 : 0) | (alt && rightAlt ? 8 : 0) |
@@ -148,12 +143,40 @@
     if (flags & 2) toggleFullscreen();
     wakeWaiters();
   }, true);
+  // Characters that come without a key of their own (an input method, a dead key followed by
+  // a letter, text a test types) arrive in a hidden text field, which keeps the focus.
+  const keyboard = document.getElementById('keyboard');
+  function takeTypedText() {
+    const text = keyboard.value;
+    keyboard.value = '';
+    if (text === '' || page.ended !== null || !Module._WebTypeText) return;
+    putKeyText(0, text);
+    Module._WebTypeText();
+    wakeWaiters();
+  }
+  keyboard.addEventListener('input', (event) => { if (!event.isComposing) takeTypedText(); });
+  keyboard.addEventListener('compositionend', takeTypedText);
+  const encoder = new TextEncoder();
+  function putKeyText(offset, value) {
+    const text = Module._WebKeyText() + offset;
+    const { written } = encoder.encodeInto(value, Module.HEAPU8.subarray(text, text + 63));
+    Module.HEAPU8[text + written] = 0;
+  }
+  function focusGame() {
+    keyboard.focus({ preventScroll: true });
+  }
   window.addEventListener('keyup', (event) => {
     if (event.code === 'AltLeft') leftAlt = false;
     if (event.code === 'AltRight') rightAlt = false;
   }, true);
   window.addEventListener('blur', () => { leftAlt = false; rightAlt = false; });
-  stage.addEventListener('pointerdown', () => { startAudio(); canvas.focus(); });
+  stage.addEventListener('pointerdown', (event) => {
+    startAudio();
+    if (!ownControl(event.target)) {
+      event.preventDefault();  // the focus stays with the game
+      focusGame();
+    }
+  });
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
@@ -161,7 +184,7 @@
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(() => {});
     }
-    canvas.focus();
+    focusGame();
   }
   document.getElementById('fullscreen').addEventListener('click', (event) => {
     toggleFullscreen();
@@ -328,5 +351,6 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
-  canvas.focus();
+  filesPanel.addEventListener('toggle', () => { if (!filesPanel.open) focusGame(); });
+  focusGame();
 })();

@@ -91,6 +91,10 @@ class WebBackend final : public Backend {
 
   // From the page.
   int KeyDown(std::string_view code, std::string_view key, int modifierBits);
+  // Text that came without a key of its own (an input method, a dead key's character).
+  void TypeText(std::string_view utf8) {
+    for (uint8_t code : Cp437FromTextInput(utf8)) Enqueue({code});
+  }
   void Redraw() { redrawRequested_ = true; }
   void SetHidden(bool hidden) {
     hidden_ = hidden;
@@ -498,8 +502,8 @@ void RunInPage(const char* game, int (*program)()) {
 // Called by the page (web/game.js), also while the program waits: no call may wait itself.
 extern "C" {
 
-// Where the page puts a key event's `code` and `key` (UTF-8, each ending with a zero byte in its
-// half), so that no allocation is needed while the program waits.
+// Where the page puts a key event's `code` and `key`, or typed text (UTF-8, each ending with a
+// zero byte in its half), so that no allocation is needed while the program waits.
 constexpr size_t kKeyTextBytes = 64;
 char gKeyText[2 * kKeyTextBytes];
 
@@ -512,6 +516,12 @@ EMSCRIPTEN_KEEPALIVE int WebKeyDown(int modifiers) {
   gKeyText[kKeyTextBytes - 1] = 0;
   gKeyText[2 * kKeyTextBytes - 1] = 0;
   return platform::gBackend->KeyDown(gKeyText, gKeyText + kKeyTextBytes, modifiers);
+}
+
+EMSCRIPTEN_KEEPALIVE void WebTypeText() {
+  if (platform::gBackend == nullptr) return;
+  gKeyText[kKeyTextBytes - 1] = 0;
+  platform::gBackend->TypeText(gKeyText);
 }
 
 EMSCRIPTEN_KEEPALIVE void WebRedraw() {
