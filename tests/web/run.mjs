@@ -3,7 +3,8 @@
 //   node run.mjs TEST --site DIR --replay PATH --colours PATH --out DIR [--reference-only]
 //
 // TEST is one of: sixfall, fivefall, quintolin (pictures and a run to the farewell), scores
-// (a score kept across a reload), sound (a game's tones in the audio graph). --reference-only
+// (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
+// audio graph), start (the start page). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -162,6 +163,34 @@ function referenceOnly() {
 }
 
 const tests = {
+  // The start page: a link and a picture for each game; a game's link opens its page, which
+  // shows its first screen.
+  async start(context, siteUrl) {
+    const page = await context.newPage();
+    await page.goto(`${siteUrl}/`);
+    const { links, images } = await hooks.startPage(page);
+    for (const game of ['sixfall', 'fivefall', 'quintolin']) {
+      const target = hooks.pagePath(options.site, game);
+      if (!links.includes(target)) fail(`the start page has no link to ${target}: ${JSON.stringify(links)}`);
+      else pass(`the start page links to ${target}`);
+    }
+    const broken = images.filter((image) => !image.loaded);
+    if (images.length < 3 || broken.length > 0) {
+      fail(`the start page shows ${images.length} pictures, broken: ${JSON.stringify(broken)}`);
+    } else {
+      pass(`the start page's ${images.length} pictures load (${images.map((i) => `${i.width}x${i.height}`).join(', ')})`);
+    }
+    const target = hooks.pagePath(options.site, 'quintolin');
+    await Promise.all([page.waitForURL(`**${target}`), page.locator(`a[href$="${target.slice(1)}"]`).first().click()]);
+    let colours = 0;
+    for (let tries = 0; tries < 50 && colours < 2; ++tries) {
+      await page.waitForTimeout(100);
+      colours = await hooks.canvasColourCount(page);
+    }
+    if (colours < 2) fail(`the game's page opened from the start page shows no picture (${colours} colour)`);
+    else pass(`the link opens ${target}, whose canvas shows the first screen (${colours} colours)`);
+  },
+
   // Each game's first screens with real keys, every snapshot compared, to the farewell.
   // Played without sound: the game's tones are all 0 Hz then, and none may be heard.
   async sixfall(context, siteUrl) {
@@ -197,6 +226,23 @@ const tests = {
     ], { random: [] });
     const text = fs.readFileSync(path.join(session.twinDir, 'tables-after-reload.txt'), 'utf8');
     if (!text.includes('Jürgen Groß')) fail('the twin\'s tables after the second run lack the name: the scenario is wrong');
+
+    // The files offered for download, then cleared: the next visit starts afresh.
+    const offered = (await hooks.offeredFiles(session.page)).sort();
+    const kept = fs.readdirSync(session.twinDir).filter((name) => /^six/.test(name)).sort();
+    if (JSON.stringify(offered) !== JSON.stringify(kept)) {
+      fail(`the page offers the files ${JSON.stringify(offered)} for download, the twin keeps ${JSON.stringify(kept)}`);
+    } else {
+      pass(`the page offers the game's files for download: ${offered.join(', ')}`);
+    }
+    await hooks.clearFiles(session.page);
+    for (const name of kept) fs.rmSync(path.join(session.twinDir, name));
+    await session.play([
+      { keys: ['x'] },
+      { keys: ['e'], snap: 'tables-after-clearing' },
+      { keys: ['x'] },
+      { keys: ['Enter'], end: true },
+    ], { random: [] });
   },
 
   // A game with sound: no audio before the first key, then the game's tones in the audio graph

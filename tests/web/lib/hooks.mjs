@@ -67,6 +67,43 @@ export const keysLeftToBrowser = (page) =>
       .map((event) => ({ key: event.key, code: event.code }));
   });
 
+// The page's files panel: the names offered for download.
+export async function offeredFiles(page) {
+  await page.locator('#files > summary').click();
+  await page.locator('#file-list li').first().waitFor();
+  return page.locator('#file-list a[download]').evaluateAll((links) =>
+    links.filter((link) => link.href.startsWith('blob:')).map((link) => link.getAttribute('download')));
+}
+
+// Clears the game's files with the panel's button, saying yes when asked; the page reloads.
+export async function clearFiles(page) {
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([page.waitForEvent('load'), page.locator('#clear-files').click()]);
+}
+
+// The start page: each game's link and picture.
+export const startPage = (page) =>
+  page.evaluate(() => ({
+    links: Array.from(document.querySelectorAll('a[href]'), (a) => new URL(a.href).pathname),
+    images: Array.from(document.images, (image) => ({
+      src: new URL(image.src).pathname,
+      loaded: image.complete && image.naturalWidth > 0,
+      width: image.naturalWidth,
+      height: image.naturalHeight,
+    })),
+  }));
+
+// How many different colours the middle of the page's canvas shows (a page without hooks).
+export const canvasColourCount = (page) =>
+  page.evaluate(() => {
+    const canvas = document.querySelector('canvas');
+    const context = canvas.getContext('2d');
+    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+    const colours = new Set();
+    for (let i = 0; i < data.length; i += 4 * 7) colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return colours.size;
+  });
+
 export async function waitForHooks(page, timeout = 20000) {
   await page.waitForFunction(() => typeof window.gameTest === 'object' && window.gameTest !== null,
     null, { timeout });
@@ -117,11 +154,11 @@ export async function untilWaitingForKey(page, what, timeout = 30000) {
   while (Date.now() < until) {
     inARow = (await waitingForKey(page)) ? inARow + 1 : 0;
     if (inARow >= 2) return;
+    const end = await ended(page);
+    if (end) throw new Error(`${what}: the program ended instead of waiting for a key: ${JSON.stringify(end)}`);
     await new Promise((done) => setTimeout(done, 25));
   }
-  const end = await ended(page);
-  throw new Error(`${what}: the page did not come to wait for a key within ${timeout / 1000} s` +
-    (end ? ` (the program ended: ${JSON.stringify(end)})` : ''));
+  throw new Error(`${what}: the page did not come to wait for a key within ${timeout / 1000} s`);
 }
 
 export async function untilEnded(page, what, timeout = 30000) {
