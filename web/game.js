@@ -118,7 +118,12 @@
   };
   page.forcedRandom = () => (page.forced.length > 0 ? page.forced.shift() : -1);
 
-  // The keyboard. Keys typed into the page's own controls stay theirs.
+  // The keyboard. Keys typed into the page's own controls stay theirs. Where the browser tells
+  // what the layout prints on each key, Ctrl's control characters follow it.
+  let layoutMap = null;
+  if (navigator.keyboard && navigator.keyboard.getLayoutMap) {
+    navigator.keyboard.getLayoutMap().then((map) => { layoutMap = map; }, () => {});
+  }
   let leftAlt = false;
   let rightAlt = false;
   function ownControl(target) {
@@ -134,6 +139,7 @@
     }
     putKeyText(0, event.code);
     putKeyText(64, event.key);
+    putKeyText(128, (layoutMap && layoutMap.get(event.code)) || '');
     const alt = event.altKey;
     const bits = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
         (alt && (leftAlt || !rightAlt) ? 4 : 0) | (alt && rightAlt ? 8 : 0) |

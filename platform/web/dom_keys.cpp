@@ -66,37 +66,52 @@ constexpr std::array<std::pair<std::string_view, PcKey>, 15> kKeypadKeys = {{
     {"NumpadAdd"sv, PcKey::kKeypadPlus},
 }};
 
-// USB HID usages of the character keys' places that are not letters or digits.
-constexpr std::array<std::pair<std::string_view, uint16_t>, 13> kPlaces = {{
-    {"Minus"sv, 45},
-    {"Equal"sv, 46},
-    {"BracketLeft"sv, 47},
-    {"BracketRight"sv, 48},
-    {"Backslash"sv, 49},
-    {"Semicolon"sv, 51},
-    {"Quote"sv, 52},
-    {"Backquote"sv, 53},
-    {"Comma"sv, 54},
-    {"Period"sv, 55},
-    {"Slash"sv, 56},
-    {"IntlBackslash"sv, 100},
-    {"Space"sv, 44},
+// The character keys' places that are not letters or digits: their USB HID usages and what a
+// US keyboard prints on them.
+struct Place {
+  std::string_view code;
+  uint16_t usage;
+  char usCharacter;
+};
+constexpr std::array<Place, 13> kPlaces = {{
+    {"Minus"sv, 45, '-'},
+    {"Equal"sv, 46, '='},
+    {"BracketLeft"sv, 47, '['},
+    {"BracketRight"sv, 48, ']'},
+    {"Backslash"sv, 49, '\\'},
+    {"Semicolon"sv, 51, ';'},
+    {"Quote"sv, 52, '\''},
+    {"Backquote"sv, 53, '`'},
+    {"Comma"sv, 54, ','},
+    {"Period"sv, 55, '.'},
+    {"Slash"sv, 56, '/'},
+    {"IntlBackslash"sv, 100, '\\'},
+    {"Space"sv, 44, ' '},
 }};
 
+bool IsLetterCode(std::string_view code) {
+  return code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z';
+}
+
+bool IsDigitCode(std::string_view code) {
+  return code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9';
+}
+
 uint16_t PlaceOf(std::string_view code) {
-  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-    return static_cast<uint16_t>(4 + (code[3] - 'A'));
-  }
-  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
-    return static_cast<uint16_t>(code[5] == '0' ? 39 : 30 + (code[5] - '1'));
-  }
-  for (const auto& [name, place] : kPlaces) {
-    if (name == code) return place;
+  if (IsLetterCode(code)) return static_cast<uint16_t>(4 + (code[3] - 'A'));
+  if (IsDigitCode(code)) return static_cast<uint16_t>(code[5] == '0' ? 39 : 30 + (code[5] - '1'));
+  for (const Place& place : kPlaces) {
+    if (place.code == code) return place.usage;
   }
   return 0;
 }
 
+char32_t LowerCase(char32_t character) {
+  return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
+}
+
 std::optional<char32_t> SingleCharacter(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   size_t index = 0;
   const std::optional<char32_t> character = DecodeUtf8(text, index);
   if (!character || index != text.size()) return std::nullopt;
@@ -109,7 +124,8 @@ std::string_view TypedText(std::string_view key) {
   return SingleCharacter(key) ? key : std::string_view{};
 }
 
-PcKeyPress PcKeyPressOfDom(std::string_view code, std::string_view key, PcModifiers modifiers) {
+PcKeyPress PcKeyPressOfDom(std::string_view code, std::string_view key, PcModifiers modifiers,
+                           std::string_view printed) {
   PcKeyPress press;
   press.modifiers = modifiers;
   press.place = PlaceOf(code);
@@ -139,10 +155,18 @@ PcKeyPress PcKeyPressOfDom(std::string_view code, std::string_view key, PcModifi
   press.key = PcKey::kCharacter;
   // The character as printed on the key: Ctrl's control characters follow it, whatever Shift
   // makes of it.
-  char32_t printed = *character;
-  if (printed >= 'A' && printed <= 'Z') printed += 'a' - 'A';
-  if (code.starts_with("Digit") && code.size() == 6) printed = static_cast<char32_t>(code[5]);
-  press.character = printed;
+  if (const std::optional<char32_t> onKey = SingleCharacter(printed)) {
+    press.character = LowerCase(*onKey);
+    return press;
+  }
+  press.character = LowerCase(*character);
+  if (IsDigitCode(code)) {
+    press.character = static_cast<char32_t>(code[5]);
+  } else if (modifiers.shift && *character < 0x80) {
+    for (const Place& place : kPlaces) {
+      if (place.code == code) press.character = static_cast<char32_t>(place.usCharacter);
+    }
+  }
   return press;
 }
 

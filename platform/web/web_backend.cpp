@@ -90,7 +90,8 @@ class WebBackend final : public Backend {
   void Terminate(int exitCode) override;
 
   // From the page.
-  int KeyDown(std::string_view code, std::string_view key, int modifierBits);
+  int KeyDown(std::string_view code, std::string_view key, std::string_view printed,
+              int modifierBits);
   // Text that came without a key of its own (an input method, a dead key's character).
   void TypeText(std::string_view utf8) {
     for (uint8_t code : Cp437FromTextInput(utf8)) Enqueue({code});
@@ -189,7 +190,8 @@ void WebBackend::Enqueue(const std::vector<uint8_t>& codes) {
   keys_.insert(keys_.end(), codes.begin(), codes.end());
 }
 
-int WebBackend::KeyDown(std::string_view code, std::string_view key, int modifierBits) {
+int WebBackend::KeyDown(std::string_view code, std::string_view key, std::string_view printed,
+                        int modifierBits) {
   constexpr int kPreventDefault = 1;
   constexpr int kToggleFullscreen = 2;
   PcModifiers modifiers;
@@ -199,7 +201,7 @@ int WebBackend::KeyDown(std::string_view code, std::string_view key, int modifie
   modifiers.rightAlt = (modifierBits & 8) != 0;
   modifiers.gui = (modifierBits & 16) != 0;
   modifiers.numLock = (modifierBits & 32) != 0;
-  const PcKeyPress press = PcKeyPressOfDom(code, key, modifiers);
+  const PcKeyPress press = PcKeyPressOfDom(code, key, modifiers, printed);
   // Full screen needs the browser's own key handler, which is where this call comes from.
   if (IsFullscreenToggle(press)) return kPreventDefault | kToggleFullscreen;
   if (IsScalingToggle(press)) {
@@ -502,10 +504,11 @@ void RunInPage(const char* game, int (*program)()) {
 // Called by the page (web/game.js), also while the program waits: no call may wait itself.
 extern "C" {
 
-// Where the page puts a key event's `code` and `key`, or typed text (UTF-8, each ending with a
-// zero byte in its half), so that no allocation is needed while the program waits.
+// Where the page puts a key event's `code`, `key` and the character printed on the key, or typed
+// text (UTF-8, each ending with a zero byte in its third), so that no allocation is needed while
+// the program waits.
 constexpr size_t kKeyTextBytes = 64;
-char gKeyText[2 * kKeyTextBytes];
+char gKeyText[3 * kKeyTextBytes];
 
 EMSCRIPTEN_KEEPALIVE char* WebKeyText() {
   return gKeyText;
@@ -513,9 +516,11 @@ EMSCRIPTEN_KEEPALIVE char* WebKeyText() {
 
 EMSCRIPTEN_KEEPALIVE int WebKeyDown(int modifiers) {
   if (platform::gBackend == nullptr) return 0;
-  gKeyText[kKeyTextBytes - 1] = 0;
-  gKeyText[2 * kKeyTextBytes - 1] = 0;
-  return platform::gBackend->KeyDown(gKeyText, gKeyText + kKeyTextBytes, modifiers);
+  for (size_t end = kKeyTextBytes; end <= sizeof gKeyText; end += kKeyTextBytes) {
+    gKeyText[end - 1] = 0;
+  }
+  return platform::gBackend->KeyDown(gKeyText, gKeyText + kKeyTextBytes,
+                                     gKeyText + 2 * kKeyTextBytes, modifiers);
 }
 
 EMSCRIPTEN_KEEPALIVE void WebTypeText() {
