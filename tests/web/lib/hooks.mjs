@@ -67,6 +67,9 @@ export const keysLeftToBrowser = (page) =>
       .map((event) => ({ key: event.key, code: event.code }));
   });
 
+// Whether the page, its program ended, offers a button that starts it again.
+export const restartOffered = (page) => page.locator('#again').isVisible();
+
 // The page's files panel: the names offered for download.
 export async function offeredFiles(page) {
   await page.locator('#files > summary').click();
