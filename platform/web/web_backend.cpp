@@ -38,6 +38,7 @@ EM_JS(void, WebPutPixels,
       (const uint8_t* pixels, int width, int height, int x, int y, int partWidth, int partHeight),
       { Module.page.putPixels(HEAPU8, pixels, width, height, x, y, partWidth, partHeight); });
 EM_JS(void, WebDisplayOpen, (int open), { Module.page.displayOpen(open != 0); });
+EM_JS(int, WebPageHidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(double, WebDayMilliseconds, (), { return Module.page.dayMilliseconds(); });
 EM_JS(double, WebForcedRandom, (), { return Module.page.forcedRandom(); });
 EM_JS(void, WebAudioRunning, (int running), { Module.page.audioRunning(running != 0); });
@@ -170,6 +171,7 @@ class WebBackend final : public Backend {
 bool WebBackend::OpenDisplay() {
   if (displayOpen_) return true;
   displayOpen_ = true;
+  hidden_ = WebPageHidden() != 0;  // a page opened in a tab behind others
   WebDisplayOpen(1);
   frame_.Invalidate();
   redrawRequested_ = true;
