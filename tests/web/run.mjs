@@ -97,7 +97,7 @@ class Session {
       if (step.end) break;
       await hooks.untilWaitingForKey(page, where);
       if (step.check) await step.check(page, where);
-      if (step.snap) await this.compare(page, `${this.scenario.game}-${this.run}-${step.snap}`, where, step.snap);
+      if (step.snap) await this.compare(page, `${this.scenario.game}-${this.run}-${step.snap}`, where, step.snap, step.rows);
     }
     const end = await hooks.untilEnded(page, label);
     const leftToBrowser = await hooks.keysLeftToBrowser(page);
@@ -112,15 +112,25 @@ class Session {
     return { page, twin };
   }
 
-  async compare(page, fileName, where, snap) {
+  async compare(page, fileName, where, snap, rows) {
     const expected = snapshotColours(options.colours, this.twinDir, snap);
     const actual = await hooks.shown(page);
+    if (rows) {
+      for (const picture of [expected, actual]) {
+        picture.digits = picture.digits.slice(rows[0] * picture.width, rows[1] * picture.width);
+        picture.height = rows[1] - rows[0];
+      }
+    }
     const mode = await hooks.mode(page);
     if (mode !== expected.mode) fail(`${where}: the page is in ${mode} mode, the twin in ${expected.mode}`);
     let report = comparePictures(fileName, expected, actual);
     if (report && expected.mode === 'text') {
       // A screen with blinking characters may be caught in either phase.
       const dark = snapshotColours(options.colours, this.twinDir, snap, { blinkOff: true });
+      if (rows) {
+        dark.digits = dark.digits.slice(rows[0] * dark.width, rows[1] * dark.width);
+        dark.height = rows[1] - rows[0];
+      }
       if (!comparePictures(fileName, dark, actual)) report = '';
     }
     if (options['keep-pictures']) {
@@ -131,7 +141,8 @@ class Session {
       await page.screenshot({ path: path.join(outDir, `${fileName}-screenshot.png`) });
       fail(`${where}: ${report}\n  ${saved}`);
     } else {
-      pass(`${where}: the page shows the twin's ${expected.width}x${expected.height} ${expected.mode} screen`);
+      pass(`${where}: the page shows the twin's ${expected.width}x${expected.height} ${expected.mode} screen` +
+        (rows ? ` (rows ${rows[0]} to ${rows[1] - 1})` : ''));
     }
   }
 

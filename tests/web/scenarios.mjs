@@ -44,7 +44,8 @@ export const scenarios = {
   },
   fivefall: {
     game: 'fivefall',
-    random: fivefallGame.random,
+    // The piece of the second game, given up at once, too.
+    random: [...fivefallGame.random, 4],
     steps: [
       welcome,
       { keys: ['x'], snap: 'task-screen' },
@@ -53,7 +54,24 @@ export const scenarios = {
       { keys: ['x'], snap: 'statistics' },
       { keys: ['Enter'] },
       { type: 'Web', keys: ['Enter'], snap: 'task-screen-again' },
-      { keys: ['e'], snap: 'tables-with-score' },
+      // New keys, among them keys the browser has uses of its own; one at a time, as the dialog
+      // drops a key typed ahead.
+      { keys: ['t'] },
+      { keys: ['x'], snap: 'key-dialog' },
+      { keys: ['Left'] },
+      { keys: ['F5'] },
+      { keys: ['Backspace'] },
+      { keys: ['ä'] },
+      { keys: ['Tab'] },
+      { keys: ['Esc'], snap: 'task-screen-new-keys' },
+      // A game given up at once: where its piece was caught depends on the browser's timing,
+      // the key line above the well does not.
+      { keys: ['o'] },
+      { keys: ['x', 'Esc'], snap: 'new-key-line', rows: [0, 12] },
+      { keys: ['x'], snap: 'statistics-given-up' },
+      { keys: ['Enter'] },
+      { type: 'Web', keys: ['Enter'] },
+      { keys: ['e'], snap: 'tables-with-scores' },
       { keys: ['x'], end: true },
     ],
   },

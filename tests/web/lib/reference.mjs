@@ -6,7 +6,8 @@ import path from 'node:path';
 
 // A step is { type: 'text', keys: [names], snap: 'name' } (text typed before the keys), each part
 // optional. Every step ends where the program waits for a key, and its snapshot, if it has one,
-// shows that screen; a step with end: true is the last, after which the program ends.
+// shows that screen (only its `rows: [first, end)` where a step says so); a step with end: true
+// is the last, after which the program ends.
 export function replayScript(steps, random = []) {
   const lines = [];
   if (random.length > 0) lines.push(`random ${random.join(' ')}`);
