@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/present/frame_image.h"
-#include "platform/present/screen_image.h"
+#include "platform/present/frame_schedule.h"
 #include "platform/screen_timeline.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/key_map.h"
@@ -35,8 +35,6 @@ using std::chrono::milliseconds;
 
 // A BIOS-like keyboard buffer: keys held down during a long wait do not pile up without end.
 constexpr size_t kKeyBufferCodes = 32;
-// Half a blink period; text and cursor blink at about 2 Hz as on a PC.
-constexpr milliseconds kBlinkHalfPeriod{267};
 // How long ReadKey sleeps when nothing on screen changes by itself.
 constexpr int kIdleWaitMilliseconds = 10'000;
 // The very end of a wait is spun out: a sleep may overshoot by tens of microseconds.
@@ -88,17 +86,8 @@ class SdlBackend final : public Backend {
   // Waits for the next event, at most `timeoutMilliseconds`.
   void WaitForEvent(int timeoutMilliseconds);
 
-  bool BlinkOn(Clock::time_point now) const;
-  Clock::time_point NextBlinkChange(Clock::time_point now) const;
-  bool SomethingBlinks();
-  bool FrameWanted(Clock::time_point now);
-  // Frames are finished about once per display frame: a frame may start earlier than a frame
-  // after the last one finished by what presenting takes (with room for its ups and downs).
-  Clock::time_point FrameAllowedAt() const {
-    return lastPresentDone_ + frameInterval_ - presentCost_ * 3 / 2;
-  }
-  // When the screen next needs drawing; Clock::time_point::max() when it waits for nothing.
-  Clock::time_point NextFrameAt(Clock::time_point now);
+  // There is a window to show the screen in.
+  bool Showable() const { return WindowOpen() && !minimized_; }
   void PresentIfDue();
   // Within a wait ending at `deadline`: a frame that would overrun the wait is put off to the
   // next wait point, but never by more than a frame.
@@ -114,19 +103,7 @@ class SdlBackend final : public Backend {
   bool minimized_ = false;
   int windowedWidth_ = kScreenWidth;  // the size to return to from full screen
   int windowedHeight_ = kScreenHeight;
-  bool redrawRequested_ = false;  // exposed or resized: the old picture is gone
-  Clock::duration frameInterval_ = milliseconds(16);
-  Clock::time_point lastPresentDone_{};
-  Clock::time_point blinkEpoch_ = Clock::now();
-  Clock::duration presentCost_ = milliseconds(2);
-
-  // What the window shows now.
-  uint64_t shownGeneration_ = ~uint64_t{0};
-  ScreenMode shownMode_ = ScreenMode::kText;
-  int shownHue_ = -1;
-  bool shownBlinkOn_ = true;
-  uint64_t blinkCheckedGeneration_ = ~uint64_t{0};
-  bool blinkCheckResult_ = false;
+  FrameSchedule schedule_;
 
   std::deque<uint8_t> keys_;
   bool dropTextOfLastKey_ = false;
@@ -187,14 +164,12 @@ bool SdlBackend::OpenDisplay() {
 
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30) {
-    frameInterval_ =
-        std::chrono::duration_cast<Clock::duration>(duration<double>(1.0 / mode.refresh_rate));
+    schedule_.SetFrameInterval(
+        std::chrono::duration_cast<Clock::duration>(duration<double>(1.0 / mode.refresh_rate)));
   }
   SDL_StartTextInput();
-  redrawRequested_ = true;
   minimized_ = false;
-  shownGeneration_ = ~uint64_t{0};
-  lastPresentDone_ = Clock::now() - frameInterval_;
+  schedule_.Restart(Clock::now());
   return true;
 }
 
@@ -261,7 +236,7 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
-      redrawRequested_ = true;
+      schedule_.RequestRedraw();
     }
     return;
   }
@@ -270,7 +245,7 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
     // reads it.
     if (key.repeat == 0) {
       scaling_ = scaling_ == Scaling::kEven ? Scaling::kWholeFactor : Scaling::kEven;
-      redrawRequested_ = true;
+      schedule_.RequestRedraw();
     }
     return;
   }
@@ -290,14 +265,14 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
       minimized_ = false;
-      redrawRequested_ = true;
+      schedule_.RequestRedraw();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       KeepMinimumSize(window.data1, window.data2);
-      redrawRequested_ = true;
+      schedule_.RequestRedraw();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      redrawRequested_ = true;
+      schedule_.RequestRedraw();
       break;
     default:
       break;
@@ -348,96 +323,50 @@ void SdlBackend::WaitForEvent(int timeoutMilliseconds) {
   }
 }
 
-bool SdlBackend::BlinkOn(Clock::time_point now) const {
-  return ((now - blinkEpoch_) / kBlinkHalfPeriod) % 2 == 0;
-}
-
-Clock::time_point SdlBackend::NextBlinkChange(Clock::time_point now) const {
-  const auto halves = (now - blinkEpoch_) / kBlinkHalfPeriod;
-  return blinkEpoch_ + (halves + 1) * kBlinkHalfPeriod;
-}
-
-bool SdlBackend::SomethingBlinks() {
-  const VideoState& video = Video();
-  if (video.mode != ScreenMode::kText) return false;
-  if (blinkCheckedGeneration_ != video.generation) {
-    blinkCheckResult_ = TextScreenBlinks(video);
-    blinkCheckedGeneration_ = video.generation;
-  }
-  return blinkCheckResult_;
-}
-
-bool SdlBackend::FrameWanted(Clock::time_point now) {
-  if (!WindowOpen() || minimized_) return false;
-  const VideoState& video = Video();
-  if (redrawRequested_ || video.generation != shownGeneration_ || video.mode != shownMode_) {
-    return true;
-  }
-  if (video.mode == ScreenMode::kGraphics) {
-    return BackgroundHuesWaiting() || video.backgroundHue != shownHue_;
-  }
-  return SomethingBlinks() && BlinkOn(now) != shownBlinkOn_;
-}
-
-Clock::time_point SdlBackend::NextFrameAt(Clock::time_point now) {
-  if (FrameWanted(now)) return std::max(now, FrameAllowedAt());
-  if (WindowOpen() && !minimized_ && SomethingBlinks()) return NextBlinkChange(now);
-  return Clock::time_point::max();
-}
-
 void SdlBackend::PresentIfDue() {
   const auto now = Clock::now();
-  if (now >= FrameAllowedAt() && FrameWanted(now)) Present(now);
+  if (schedule_.Due(now, Showable())) Present(now);
 }
 
 bool SdlBackend::PresentIfDueBefore(Clock::time_point deadline) {
   const auto now = Clock::now();
-  if (now < FrameAllowedAt() || !FrameWanted(now)) return false;
-  const bool overrunsWait = now + presentCost_ > deadline;
-  if (overrunsWait && now < FrameAllowedAt() + frameInterval_) return true;
-  Present(now);
+  switch (schedule_.DueBefore(now, deadline, Showable())) {
+    case FrameSchedule::Verdict::kNothing:
+      return false;
+    case FrameSchedule::Verdict::kPutOff:
+      return true;
+    case FrameSchedule::Verdict::kShowNow:
+      Present(now);
+      return false;
+  }
   return false;
 }
 
 void SdlBackend::Present(Clock::time_point now) {
   const VideoState& video = Video();
   const uint64_t generation = video.generation;
-  const bool blinkOn = BlinkOn(now);
-  int hue = 0;
-  if (video.mode == ScreenMode::kGraphics) {
-    // Each hue of a quick run of background changes gets a frame of its own.
-    hue = TakeFrameBackgroundHue();
-  } else {
-    while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
-  }
+  const bool blinkOn = schedule_.BlinkOn(now);
+  const int hue = FrameSchedule::TakeFrameHue(video);
   const std::vector<ScreenRect> changed = frame_.Update(video, hue, blinkOn);
-  const bool whole = redrawRequested_ || presenterStale_;
+  const bool whole = schedule_.RedrawRequested() || presenterStale_;
   presenterStale_ = !presenter_->Show(frame_, changed, whole, scaling_);
   if (gFrameObserver) gFrameObserver(video, hue);
-  shownHue_ = hue;
   const auto shownAt = Clock::now();
-  // A running average, so that a wait can tell whether a frame still fits before its end.
-  const auto took = std::min<Clock::duration>(shownAt - now, std::chrono::milliseconds(50));
-  presentCost_ = (presentCost_ * 7 + took) / 8;
 
   {
     std::lock_guard lock(gStatsMutex);
     ++gStats.framesPresented;
     if (video.mode == ScreenMode::kGraphics) {
       auto& hues = gStats.backgroundHuesShown;
-      hues.push_back(static_cast<uint8_t>(shownHue_));
+      hues.push_back(static_cast<uint8_t>(hue));
       if (hues.size() > 64) hues.erase(hues.begin());
     }
-    if (generation != shownGeneration_) {
+    if (generation != schedule_.ShownGeneration()) {
       gStats.lastNewGeneration = generation;
       gStats.lastNewGenerationShownAt = shownAt;
     }
   }
-  shownGeneration_ = generation;
-  shownMode_ = video.mode;
-  shownBlinkOn_ = blinkOn;
-  redrawRequested_ = false;
-  lastPresentDone_ = shownAt;
+  schedule_.Shown(video, hue, blinkOn, now, shownAt);
 }
 
 void SdlBackend::Delay(uint16_t milliseconds) {
@@ -453,7 +382,7 @@ void SdlBackend::Delay(uint16_t milliseconds) {
     if (now >= deadline) return;
     auto wakeAt = deadline - kSpinTail;
     if (WindowOpen()) {
-      if (!framePutOff) wakeAt = std::min(wakeAt, NextFrameAt(now));
+      if (!framePutOff) wakeAt = std::min(wakeAt, schedule_.NextFrameAt(now, Showable()));
       // SDL's event wait counts whole milliseconds and may end one late: it stops a
       // millisecond short of the deadline, and a plain sleep does the rest.
       const auto eventWaitEnd = std::min(wakeAt, deadline - std::chrono::milliseconds(1));
@@ -508,7 +437,7 @@ uint8_t SdlBackend::ReadKey() {
     PresentIfDue();
     speaker_.PauseWhenSilent();
     const auto now = Clock::now();
-    auto wakeAt = NextFrameAt(now);
+    auto wakeAt = schedule_.NextFrameAt(now, Showable());
     // A fading tone ends within milliseconds; then the audio device is paused.
     if (speaker_.Running()) wakeAt = std::min(wakeAt, now + std::chrono::milliseconds(50));
     if (wakeAt == Clock::time_point::max()) {

@@ -17,6 +17,7 @@
 #include "platform/pc_keys.h"
 #include "platform/present/even_scaler.h"
 #include "platform/present/frame_image.h"
+#include "platform/present/frame_schedule.h"
 #include "platform/present/layout.h"
 #include "platform/present/screen_image.h"
 #include "platform/screen_timeline.h"
@@ -53,7 +54,6 @@ using std::chrono::milliseconds;
 
 // A BIOS-like keyboard buffer, as in the window.
 constexpr size_t kKeyBufferCodes = 32;
-constexpr milliseconds kBlinkHalfPeriod{267};
 // How long ReadKey waits when nothing on screen changes by itself; a key ends it at once.
 constexpr milliseconds kIdleWait{10'000};
 // A program that polls or waits only briefly still lets the browser run this often: events,
@@ -97,10 +97,10 @@ class WebBackend final : public Backend {
   void TypeText(std::string_view utf8) {
     for (uint8_t code : Cp437FromTextInput(utf8)) Enqueue({code});
   }
-  void Redraw() { redrawRequested_ = true; }
+  void Redraw() { schedule_.RequestRedraw(); }
   void SetHidden(bool hidden) {
     hidden_ = hidden;
-    redrawRequested_ = true;
+    schedule_.RequestRedraw();
   }
   void StartAudio(int sampleRate);
   float* RenderAudio(int count);
@@ -121,14 +121,8 @@ class WebBackend final : public Backend {
   void YieldNowAndThen();
   void Sleep(Clock::duration duration, bool wakeOnKey);
 
-  bool BlinkOn(Clock::time_point now) const;
-  Clock::time_point NextBlinkChange(Clock::time_point now) const;
-  bool SomethingBlinks();
-  bool FrameWanted(Clock::time_point now);
-  Clock::time_point FrameAllowedAt() const {
-    return lastPresentDone_ + frameInterval_ - presentCost_ * 3 / 2;
-  }
-  Clock::time_point NextFrameAt(Clock::time_point now);
+  // There is a page to show the screen on.
+  bool Showable() const { return displayOpen_ && !hidden_; }
   void PresentIfDue();
   bool PresentIfDueBefore(Clock::time_point deadline);
   void Present(Clock::time_point now);
@@ -143,20 +137,10 @@ class WebBackend final : public Backend {
   std::vector<uint32_t> canvasPixels_;  // RGBA bytes, as the canvas takes them
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
-  bool redrawRequested_ = true;
-  Clock::duration frameInterval_ = std::chrono::microseconds(16'667);
-  Clock::duration presentCost_ = milliseconds(1);
-  Clock::time_point lastPresentDone_{};
+  FrameSchedule schedule_;
   Clock::time_point lastYield_ = Clock::now();
-  Clock::time_point blinkEpoch_ = Clock::now();
-
-  uint64_t shownGeneration_ = ~uint64_t{0};
-  ScreenMode shownMode_ = ScreenMode::kText;
-  int shownHue_ = -1;
-  bool shownBlinkOn_ = true;
-  uint64_t blinkCheckedGeneration_ = ~uint64_t{0};
-  bool blinkCheckResult_ = false;
   uint64_t framesShown_ = 0;
+  int shownHue_ = 0;  // of the last frame, for the test hooks
   uint64_t coloursOfFrame_ = 0;
   std::vector<int8_t> shownColours_;
   bool waitingForKey_ = false;
@@ -174,9 +158,9 @@ bool WebBackend::OpenDisplay() {
   hidden_ = WebPageHidden() != 0;  // a page opened in a tab behind others
   WebDisplayOpen(1);
   frame_.Invalidate();
-  redrawRequested_ = true;
-  shownGeneration_ = ~uint64_t{0};
-  lastPresentDone_ = Clock::now() - frameInterval_;
+  // Browsers draw at the display's rate; 60 Hz is what nearly all of them have.
+  schedule_.SetFrameInterval(std::chrono::microseconds(16'667));
+  schedule_.Restart(Clock::now());
   return true;
 }
 
@@ -208,7 +192,7 @@ int WebBackend::KeyDown(std::string_view code, std::string_view key, std::string
   if (IsFullscreenToggle(press)) return kPreventDefault | kToggleFullscreen;
   if (IsScalingToggle(press)) {
     scaling_ = scaling_ == Scaling::kEven ? Scaling::kWholeFactor : Scaling::kEven;
-    redrawRequested_ = true;
+    schedule_.RequestRedraw();
     return kPreventDefault;
   }
   std::vector<uint8_t> codes = PcKeyCodes(press);
@@ -302,80 +286,35 @@ void WebBackend::YieldNowAndThen() {
   if (Clock::now() - lastYield_ >= kYieldEvery) Sleep(Clock::duration::zero(), false);
 }
 
-bool WebBackend::BlinkOn(Clock::time_point now) const {
-  return ((now - blinkEpoch_) / kBlinkHalfPeriod) % 2 == 0;
-}
-
-Clock::time_point WebBackend::NextBlinkChange(Clock::time_point now) const {
-  const auto halves = (now - blinkEpoch_) / kBlinkHalfPeriod;
-  return blinkEpoch_ + (halves + 1) * kBlinkHalfPeriod;
-}
-
-bool WebBackend::SomethingBlinks() {
-  const VideoState& video = Video();
-  if (video.mode != ScreenMode::kText) return false;
-  if (blinkCheckedGeneration_ != video.generation) {
-    blinkCheckResult_ = TextScreenBlinks(video);
-    blinkCheckedGeneration_ = video.generation;
-  }
-  return blinkCheckResult_;
-}
-
-bool WebBackend::FrameWanted(Clock::time_point now) {
-  if (!displayOpen_ || hidden_) return false;
-  const VideoState& video = Video();
-  if (redrawRequested_ || video.generation != shownGeneration_ || video.mode != shownMode_) {
-    return true;
-  }
-  if (video.mode == ScreenMode::kGraphics) {
-    return BackgroundHuesWaiting() || video.backgroundHue != shownHue_;
-  }
-  return SomethingBlinks() && BlinkOn(now) != shownBlinkOn_;
-}
-
-Clock::time_point WebBackend::NextFrameAt(Clock::time_point now) {
-  if (FrameWanted(now)) return std::max(now, FrameAllowedAt());
-  if (displayOpen_ && !hidden_ && SomethingBlinks()) return NextBlinkChange(now);
-  return Clock::time_point::max();
-}
-
 void WebBackend::PresentIfDue() {
   const auto now = Clock::now();
-  if (now >= FrameAllowedAt() && FrameWanted(now)) Present(now);
+  if (schedule_.Due(now, Showable())) Present(now);
 }
 
 bool WebBackend::PresentIfDueBefore(Clock::time_point deadline) {
   const auto now = Clock::now();
-  if (now < FrameAllowedAt() || !FrameWanted(now)) return false;
-  const bool overrunsWait = now + presentCost_ > deadline;
-  if (overrunsWait && now < FrameAllowedAt() + frameInterval_) return true;
-  Present(now);
+  switch (schedule_.DueBefore(now, deadline, Showable())) {
+    case FrameSchedule::Verdict::kNothing:
+      return false;
+    case FrameSchedule::Verdict::kPutOff:
+      return true;
+    case FrameSchedule::Verdict::kShowNow:
+      Present(now);
+      return false;
+  }
   return false;
 }
 
 void WebBackend::Present(Clock::time_point now) {
   const VideoState& video = Video();
-  const bool blinkOn = BlinkOn(now);
-  int hue = 0;
-  if (video.mode == ScreenMode::kGraphics) {
-    // Each hue of a quick run of background changes gets a frame of its own.
-    hue = TakeFrameBackgroundHue();
-  } else {
-    while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
-  }
+  const bool blinkOn = schedule_.BlinkOn(now);
+  const int hue = FrameSchedule::TakeFrameHue(video);
   const bool modeChanged = framesShown_ == 0 || video.mode != frame_.Mode();
   const std::vector<ScreenRect> changed = frame_.Update(video, hue, blinkOn);
-  ShowOnCanvas(changed, redrawRequested_ || modeChanged);
-  const auto shownAt = Clock::now();
-  const auto took = std::min<Clock::duration>(shownAt - now, milliseconds(50));
-  presentCost_ = (presentCost_ * 7 + took) / 8;
+  ShowOnCanvas(changed, schedule_.RedrawRequested() || modeChanged);
   ++framesShown_;
-  shownGeneration_ = video.generation;
-  shownMode_ = video.mode;
   shownHue_ = hue;
-  shownBlinkOn_ = blinkOn;
-  redrawRequested_ = false;
-  lastPresentDone_ = shownAt;
+  schedule_.Shown(video, hue, blinkOn, now, Clock::now());
 }
 
 void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole) {
@@ -453,7 +392,7 @@ void WebBackend::Delay(uint16_t milliseconds) {
     const auto now = Clock::now();
     if (now >= deadline) break;
     auto wakeAt = deadline;
-    if (!framePutOff) wakeAt = std::min(wakeAt, NextFrameAt(now));
+    if (!framePutOff) wakeAt = std::min(wakeAt, schedule_.NextFrameAt(now, Showable()));
     Sleep(wakeAt - now, false);
   }
   YieldNowAndThen();
@@ -483,8 +422,8 @@ uint8_t WebBackend::ReadKey() {
     PresentIfDue();
     PauseAudioWhenSilent();
     const auto now = Clock::now();
-    waitingForKey_ = !FrameWanted(now);
-    auto wakeAt = std::min(NextFrameAt(now), now + kIdleWait);
+    waitingForKey_ = !schedule_.FrameWanted(now, Showable());
+    auto wakeAt = std::min(schedule_.NextFrameAt(now, Showable()), now + kIdleWait);
     // A fading tone ends within milliseconds; then the audio graph is paused.
     if (audioRunning_) wakeAt = std::min(wakeAt, now + milliseconds(50));
     Sleep(wakeAt - now, true);
