@@ -63,15 +63,15 @@
     }
   });
 
-  // The canvas holds as many pixels as the screen shows of it (never fewer than the PC's
-  // screen), so the program's scaling decides every pixel.
+  // The canvas holds as many pixels as the screen shows of it, so the program's scaling decides
+  // every pixel.
   let canvasWidth = 640;
   let canvasHeight = 480;
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
-    const width = Math.max(640, Math.round(box.width * ratio));
-    const height = Math.max(480, Math.round(box.height * ratio));
+    const width = Math.max(1, Math.round(box.width * ratio));
+    const height = Math.max(1, Math.round(box.height * ratio));
     if (width === canvasWidth && height === canvasHeight) return;
     canvasWidth = width;
     canvasHeight = height;

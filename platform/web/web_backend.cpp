@@ -327,8 +327,11 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
     canvasPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     whole = true;
   }
+  // Whole factors need room for the screen at least once; a smaller page shrinks it evenly.
+  const Scaling scaling =
+      width < kScreenWidth || height < kScreenHeight ? Scaling::kEven : scaling_;
   scaler_.Configure(frame_.Width(), frame_.Height(),
-                    LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_));
+                    LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling));
   const ScreenRect target = scaler_.Target();
   std::vector<ScreenRect> parts;
   if (whole) {
