@@ -195,8 +195,9 @@ const tests = {
     }
     const target = hooks.pagePath(options.site, 'quintolin');
     await Promise.all([page.waitForURL(`**${target}`), page.locator(`a[href$="${target.slice(1)}"]`).first().click()]);
+    // The first screen comes once the code is loaded and started, which a busy machine delays.
     let colours = 0;
-    for (let tries = 0; tries < 50 && colours < 2; ++tries) {
+    for (const until = Date.now() + 20000; Date.now() < until && colours < 2;) {
       await page.waitForTimeout(100);
       colours = await hooks.canvasColourCount(page);
     }
