@@ -20,7 +20,7 @@ EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 WEB_PACKAGES := cmake make g++ zlib1g-dev console-data emscripten python3
 
 .PHONY: all deps build build-asan sixfall fivefall quintolin test soak clean install package
-.PHONY: bench web web-serve
+.PHONY: bench bench-web web web-serve
 
 all: build
 
@@ -105,3 +105,10 @@ bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
 	tools/bench.sh $(BUILD)
+
+# The browser pages' size (stored and gzip-compressed) and the time to their first frame in
+# headless Chromium.
+bench-web: web
+	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
+	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+	node tools/web_bench.mjs --site $(WEB_SITE)
