@@ -39,6 +39,28 @@ class FrameSchedule {
   // next wait point, but never by more than a frame.
   Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable);
 
+  // `present(now)` makes and shows a frame, when one is due.
+  template <typename Present>
+  void PresentIfDue(bool showable, Present&& present) {
+    const auto now = Clock::now();
+    if (Due(now, showable)) present(now);
+  }
+  // The same within a wait ending at `deadline`; true when a wanted frame was put off.
+  template <typename Present>
+  bool PresentIfDueBefore(Clock::time_point deadline, bool showable, Present&& present) {
+    const auto now = Clock::now();
+    switch (DueBefore(now, deadline, showable)) {
+      case Verdict::kNothing:
+        return false;
+      case Verdict::kPutOff:
+        return true;
+      case Verdict::kShowNow:
+        present(now);
+        return false;
+    }
+    return false;
+  }
+
   // The hue colour number 0 shows in the frame about to be made: each hue of a quick run of
   // background changes gets a frame of its own; a text frame takes none.
   static int TakeFrameHue(const VideoState& video);

@@ -324,22 +324,12 @@ void SdlBackend::WaitForEvent(int timeoutMilliseconds) {
 }
 
 void SdlBackend::PresentIfDue() {
-  const auto now = Clock::now();
-  if (schedule_.Due(now, Showable())) Present(now);
+  schedule_.PresentIfDue(Showable(), [this](Clock::time_point now) { Present(now); });
 }
 
 bool SdlBackend::PresentIfDueBefore(Clock::time_point deadline) {
-  const auto now = Clock::now();
-  switch (schedule_.DueBefore(now, deadline, Showable())) {
-    case FrameSchedule::Verdict::kNothing:
-      return false;
-    case FrameSchedule::Verdict::kPutOff:
-      return true;
-    case FrameSchedule::Verdict::kShowNow:
-      Present(now);
-      return false;
-  }
-  return false;
+  return schedule_.PresentIfDueBefore(deadline, Showable(),
+                                      [this](Clock::time_point now) { Present(now); });
 }
 
 void SdlBackend::Present(Clock::time_point now) {
