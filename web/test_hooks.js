@@ -18,6 +18,10 @@
 //                       the palette in use (in graphics colour 0 shows the background hue; the
 //                       lowest number wins where two show alike), -1 for a pixel none matches.
 //                       {width: 0, height: 0, colours: []} before the first frame.
+//   canvasShown()    -> the same read back from the canvas itself: each screen pixel's colour
+//                       on the canvas (the top left of its enlarged block) as a colour number;
+//                       null unless the last frame was enlarged by whole factors with nothing
+//                       filtered, so that every block is of one colour.
 //   mode()           -> 'graphics' | 'text' (the last frame's), null before the first frame.
 //   waitingForKey()  -> true while ReadKey waits with no key queued and the canvas shows the
 //                       screen as it stands (no frame still due).
@@ -75,6 +79,27 @@
       const address = Module._WebShownColours();
       return { width, height,
                colours: Array.from(Module.HEAP8.subarray(address, address + width * height)) };
+    },
+    canvasShown() {
+      if (!Module._WebShownLayout || Module._WebShownWidth() === 0) return null;
+      const at = Module._WebShownLayout() >> 2;
+      const [x, y, boxWidth, boxHeight, factorX, factorY, exact] = Module.HEAP32.subarray(at, at + 7);
+      if (exact !== 1) return null;
+      const paletteAt = Module._WebShownPalette() >> 2;
+      const palette = Array.from(Module.HEAPU32.subarray(paletteAt, paletteAt + 16), (argb) => argb & 0xffffff);
+      const canvas = document.getElementById('screen');
+      const { data } = canvas.getContext('2d').getImageData(x, y, boxWidth, boxHeight);
+      const width = boxWidth / factorX;
+      const height = boxHeight / factorY;
+      const colours = new Array(width * height);
+      for (let row = 0; row < height; ++row) {
+        for (let column = 0; column < width; ++column) {
+          const i = (row * factorY * boxWidth + column * factorX) * 4;
+          const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+          colours[row * width + column] = palette.indexOf(rgb);
+        }
+      }
+      return { width, height, colours };
     },
     mode() {
       const mode = Module._WebShownMode ? Module._WebShownMode() : 0;

@@ -114,6 +114,10 @@ class WebBackend final : public Backend {
     return frame_.Mode() == ScreenMode::kGraphics ? 2 : 1;
   }
   bool WaitingForKey() const { return waitingForKey_ && keys_.empty(); }
+  // Where the last frame went on the canvas: x, y, width, height, the whole factors, and 1 when
+  // nothing was filtered; and the RGB of each colour number in it.
+  const int* ShownLayout();
+  const uint32_t* ShownPalette();
 
  private:
   void Enqueue(const std::vector<uint8_t>& codes);
@@ -143,6 +147,9 @@ class WebBackend final : public Backend {
   int shownHue_ = 0;  // of the last frame, for the test hooks
   uint64_t coloursOfFrame_ = 0;
   std::vector<int8_t> shownColours_;
+  PictureLayout shownLayout_;
+  std::array<int, 7> shownLayoutNumbers_{};
+  std::array<uint32_t, 16> shownPalette_{};
   bool waitingForKey_ = false;
 
   std::deque<uint8_t> keys_;
@@ -287,22 +294,12 @@ void WebBackend::YieldNowAndThen() {
 }
 
 void WebBackend::PresentIfDue() {
-  const auto now = Clock::now();
-  if (schedule_.Due(now, Showable())) Present(now);
+  schedule_.PresentIfDue(Showable(), [this](Clock::time_point now) { Present(now); });
 }
 
 bool WebBackend::PresentIfDueBefore(Clock::time_point deadline) {
-  const auto now = Clock::now();
-  switch (schedule_.DueBefore(now, deadline, Showable())) {
-    case FrameSchedule::Verdict::kNothing:
-      return false;
-    case FrameSchedule::Verdict::kPutOff:
-      return true;
-    case FrameSchedule::Verdict::kShowNow:
-      Present(now);
-      return false;
-  }
-  return false;
+  return schedule_.PresentIfDueBefore(deadline, Showable(),
+                                      [this](Clock::time_point now) { Present(now); });
 }
 
 void WebBackend::Present(Clock::time_point now) {
@@ -330,8 +327,8 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   // Whole factors need room for the screen at least once; a smaller page shrinks it evenly.
   const Scaling scaling =
       width < kScreenWidth || height < kScreenHeight ? Scaling::kEven : scaling_;
-  scaler_.Configure(frame_.Width(), frame_.Height(),
-                    LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling));
+  shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling);
+  scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
   const ScreenRect target = scaler_.Target();
   std::vector<ScreenRect> parts;
   if (whole) {
@@ -365,14 +362,30 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   }
 }
 
+const uint32_t* WebBackend::ShownPalette() {
+  for (int colour = 0; colour < 16; ++colour) shownPalette_[colour] = ShownColour(colour);
+  if (frame_.Mode() == ScreenMode::kGraphics) shownPalette_[0] = ShownColour(shownHue_);
+  return shownPalette_.data();
+}
+
+const int* WebBackend::ShownLayout() {
+  const ScreenRect& box = shownLayout_.box;
+  shownLayoutNumbers_ = {box.x,
+                         box.y,
+                         box.width,
+                         box.height,
+                         shownLayout_.factorX,
+                         shownLayout_.factorY,
+                         shownLayout_.Exact(frame_.Width(), frame_.Height()) ? 1 : 0};
+  return shownLayoutNumbers_.data();
+}
+
 const int8_t* WebBackend::ShownColours() {
   if (coloursOfFrame_ == framesShown_ && !shownColours_.empty()) return shownColours_.data();
   coloursOfFrame_ = framesShown_;
   const size_t count = static_cast<size_t>(frame_.Width()) * static_cast<size_t>(frame_.Height());
   shownColours_.assign(count, -1);
-  std::array<uint32_t, 16> palette{};
-  for (int colour = 0; colour < 16; ++colour) palette[colour] = ShownColour(colour);
-  if (frame_.Mode() == ScreenMode::kGraphics) palette[0] = ShownColour(shownHue_);
+  const uint32_t* const palette = ShownPalette();
   const uint32_t* pixels = frame_.Pixels();
   for (size_t i = 0; i < count; ++i) {
     for (int colour = 0; colour < 16; ++colour) {
@@ -493,6 +506,14 @@ EMSCRIPTEN_KEEPALIVE float* WebRenderAudio(int count) {
 EMSCRIPTEN_KEEPALIVE const int8_t* WebShownColours() {
   if (platform::gBackend == nullptr) return nullptr;
   return platform::gBackend->ShownColours();
+}
+
+EMSCRIPTEN_KEEPALIVE const int* WebShownLayout() {
+  return platform::gBackend != nullptr ? platform::gBackend->ShownLayout() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint32_t* WebShownPalette() {
+  return platform::gBackend != nullptr ? platform::gBackend->ShownPalette() : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE int WebShownWidth() {

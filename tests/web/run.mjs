@@ -87,6 +87,8 @@ class Session {
     page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
     await page.goto(hooks.testAddress(this.siteUrl, options.site, this.scenario.game, { random }));
     await hooks.waitForHooks(page);
+    // Twice the graphics screen: the canvas shows it pixel-exact, at whole factors.
+    await hooks.sizeStage(page, 1280, 960);
     // As a player would, the first key comes once the first screen stands.
     await hooks.untilWaitingForKey(page, `${label}: the first screen`);
     if (beforeFirstKey) await beforeFirstKey(page);
@@ -113,36 +115,34 @@ class Session {
   }
 
   async compare(page, fileName, where, snap, rows) {
-    const expected = snapshotColours(options.colours, this.twinDir, snap);
-    const actual = await hooks.shown(page);
-    if (rows) {
-      for (const picture of [expected, actual]) {
-        picture.digits = picture.digits.slice(rows[0] * picture.width, rows[1] * picture.width);
-        picture.height = rows[1] - rows[0];
-      }
-    }
+    const expected = keepRows(snapshotColours(options.colours, this.twinDir, snap), rows);
+    const actual = keepRows(await hooks.shown(page), rows);
+    const onCanvas = keepRows(await hooks.shown(page, { fromCanvas: true }), rows);
     const mode = await hooks.mode(page);
     if (mode !== expected.mode) fail(`${where}: the page is in ${mode} mode, the twin in ${expected.mode}`);
     let report = comparePictures(fileName, expected, actual);
     if (report && expected.mode === 'text') {
       // A screen with blinking characters may be caught in either phase.
-      const dark = snapshotColours(options.colours, this.twinDir, snap, { blinkOff: true });
-      if (rows) {
-        dark.digits = dark.digits.slice(rows[0] * dark.width, rows[1] * dark.width);
-        dark.height = rows[1] - rows[0];
-      }
+      const dark = keepRows(snapshotColours(options.colours, this.twinDir, snap, { blinkOff: true }), rows);
       if (!comparePictures(fileName, dark, actual)) report = '';
     }
+    // What the canvas shows, where it shows the screen at whole factors (the graphics screen
+    // on the tests' stage): the scaling and the canvas' byte order are the page's own.
+    let canvasReport = '';
+    if (!report && onCanvas) canvasReport = comparePictures(`${fileName} on the canvas`, expected, onCanvas);
     if (options['keep-pictures']) {
       fs.writeFileSync(path.join(outDir, `${fileName}-page.png`), colourPng(actual));
     }
-    if (report) {
+    if (canvasReport) {
+      const saved = savePictures(`${fileName}-canvas`, expected, onCanvas, outDir);
+      fail(`${where}: ${canvasReport}\n  ${saved}`);
+    } else if (report) {
       const saved = savePictures(fileName, expected, actual, outDir);
       await page.screenshot({ path: path.join(outDir, `${fileName}-screenshot.png`) });
       fail(`${where}: ${report}\n  ${saved}`);
     } else {
       pass(`${where}: the page shows the twin's ${expected.width}x${expected.height} ${expected.mode} screen` +
-        (rows ? ` (rows ${rows[0]} to ${rows[1] - 1})` : ''));
+        (rows ? ` (rows ${rows[0]} to ${rows[1] - 1})` : '') + (onCanvas ? ', on the canvas too' : ''));
     }
   }
 
@@ -158,6 +158,16 @@ class Session {
       pass(`${label}: ended with exit code ${end.exitCode}, the page shows "${farewell}"`);
     }
   }
+}
+
+// Only the rows [first, end) of a picture, where `rows` is given.
+function keepRows(picture, rows) {
+  if (!picture || !rows) return picture;
+  return {
+    ...picture,
+    digits: picture.digits.slice(rows[0] * picture.width, rows[1] * picture.width),
+    height: rows[1] - rows[0],
+  };
 }
 
 // The twin's pictures alone, for writing scenarios before a site exists.

@@ -113,10 +113,12 @@ export async function waitForHooks(page, timeout = 20000) {
 }
 
 // The last frame on the canvas as one hexadecimal digit per pixel, '-' where no colour of the
-// palette matches.
-export async function shown(page) {
-  return page.evaluate(() => {
-    const frame = window.gameTest.shown();
+// palette matches: as the program made it, or (`fromCanvas`) as read back from the canvas, null
+// where the canvas does not show it at whole factors.
+export async function shown(page, { fromCanvas = false } = {}) {
+  return page.evaluate((fromCanvas) => {
+    const frame = fromCanvas ? window.gameTest.canvasShown() : window.gameTest.shown();
+    if (frame === null) return null;
     let digits = '';
     const chunk = [];
     for (let i = 0; i < frame.colours.length; ++i) {
@@ -129,7 +131,14 @@ export async function shown(page) {
     }
     digits += chunk.join('');
     return { width: frame.width, height: frame.height, digits };
-  });
+  }, fromCanvas);
+}
+
+// Makes the game's stage (the canvas' box) `width` x `height` CSS pixels, whatever the header
+// above it takes.
+export async function sizeStage(page, width, height) {
+  const header = await page.evaluate(() => document.querySelector('header').getBoundingClientRect().height);
+  await page.setViewportSize({ width, height: height + Math.round(header) });
 }
 
 export const mode = (page) => page.evaluate(() => window.gameTest.mode());
