@@ -231,6 +231,13 @@
   // as soon as the program has closed a file it wrote, renamed or removed one, so a reload or a
   // later visit finds it.
   let storage = null;
+  // Without the storage (refused in a private window, full, switched off) the game still runs;
+  // the player is told that its files last only until the page is left.
+  const storageNote = document.getElementById('storage-note');
+  function storageFailed(what, error) {
+    console.error(what, error);
+    storageNote.hidden = false;
+  }
   page.mountStorage = (directory, FS, IDBFS) => new Promise((resolve) => {
     clockOrigin = performance.now();
     FS.mkdir(directory);
@@ -248,7 +255,7 @@
       syncing = true;
       FS.syncfs(false, (error) => {
         syncing = false;
-        if (error) console.error('Die Dateien konnten nicht gesichert werden:', error);
+        if (error) storageFailed('Die Dateien konnten nicht gesichert werden:', error);
         if (again) {
           again = false;
           sync();
@@ -272,7 +279,7 @@
     };
     page.storage = storage;
     FS.syncfs(true, (error) => {
-      if (error) console.error('Die gesicherten Dateien konnten nicht gelesen werden:', error);
+      if (error) storageFailed('Die gesicherten Dateien konnten nicht gelesen werden:', error);
       // Only now: the files read back from the storage were written into the folder as well.
       const inside = (path) => typeof path === 'string' &&
           (path === directory || path.startsWith(directory + '/'));

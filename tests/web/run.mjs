@@ -4,7 +4,8 @@
 //
 // TEST is one of: sixfall, fivefall, quintolin (pictures and a run to the farewell), scores
 // (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
-// audio graph), start (the start page), errors (a run-time error's report on the page). --reference-only
+// audio graph), start (the start page), errors (a run-time error's report on the page), storage
+// (a browser that refuses its storage). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -307,6 +308,30 @@ const tests = {
     } else {
       pass(`a value out of range ends the program with exit code ${end.exitCode}, the page shows "${report}"`);
     }
+  },
+
+  // A browser that refuses its storage (as a private window or a full disk may): the game
+  // still starts, and the page says that its files will not be kept.
+  async storage(context, siteUrl) {
+    await context.addInitScript(() => {
+      IDBFactory.prototype.open = () => {
+        throw new DOMException('storage refused for the test', 'SecurityError');
+      };
+    });
+    const session = new Session(context, siteUrl, { game: 'sixfall' }, 'storage');
+    const note = () => session.page.locator('#storage-note');
+    await session.play([
+      { snap: 'welcome' },
+      { keys: ['x'], snap: 'task-screen' },
+      { keys: ['e'], snap: 'tables' },
+      // The speed check, then the farewell.
+      { keys: ['x', 'Enter'], end: true },
+    ], {
+      beforeFirstKey: async () => {
+        if (!(await note().isVisible())) fail('without storage the page does not say that nothing is kept');
+        else pass(`without storage the game starts and the page says: "${(await note().innerText()).replace(/\s+/g, ' ')}"`);
+      },
+    });
   },
 
   // A game with sound: no audio before the first key, then the game's tones in the audio graph
