@@ -28,6 +28,7 @@
     onAbort: (what) => {
       output.push('Programmfehler: ' + what);
       if (page.ended === null) page.ended = { exitCode: -1, output: '' };
+      letGoOfFiles();
       showEnd();
     },
   };
@@ -238,7 +239,35 @@
     console.error(what, error);
     storageNote.hidden = false;
   }
-  page.mountStorage = (directory, FS, IDBFS) => new Promise((resolve) => {
+  // One tab at a time has a game's files: two would each save their own copy of a table, and
+  // the later save would lose the other's scores. A second tab waits, saying why, and starts
+  // once the first has ended (its files written back) or was closed; then it reads them.
+  const elsewhere = document.getElementById('elsewhere');
+  let releaseFiles = () => {};
+  function holdFiles() {
+    if (!navigator.locks) return Promise.resolve();  // an insecure address: as before
+    const name = `${game}-files`;
+    return new Promise((held) => {
+      const hold = () => new Promise((release) => {
+        releaseFiles = release;
+        elsewhere.hidden = true;
+        held();
+      });
+      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+        if (lock !== null) return hold();
+        elsewhere.hidden = false;
+        navigator.locks.request(name, hold);
+        return undefined;
+      });
+    });
+  }
+
+  // At the end: another tab waiting for the files gets them once they are written back.
+  function letGoOfFiles() {
+    (storage ? storage.flush() : Promise.resolve()).then(() => releaseFiles());
+  }
+
+  page.mountStorage = (directory, FS, IDBFS) => holdFiles().then(() => new Promise((resolve) => {
     clockOrigin = performance.now();
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
@@ -301,7 +330,7 @@
       FS.chdir(directory);
       resolve();
     });
-  });
+  }));
 
   const filesPanel = document.getElementById('files');
   const fileList = document.getElementById('file-list');
@@ -339,7 +368,7 @@
   page.programEnds = (exitCode) => {
     page.ended = { exitCode, output: '' };
     if (audio !== null) audio.context.suspend().catch(() => {});
-    if (storage) storage.flush();
+    letGoOfFiles();
     setTimeout(showEnd, 0);  // in case the runtime says nothing more
   };
   let endShown = false;

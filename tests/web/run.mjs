@@ -5,7 +5,7 @@
 // TEST is one of: sixfall, fivefall, quintolin (pictures and a run to the farewell), scores
 // (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
 // audio graph), start (the start page), errors (a run-time error's report on the page), storage
-// (a browser that refuses its storage). --reference-only
+// (a browser that refuses its storage), tabs (the same game in two tabs). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -332,6 +332,39 @@ const tests = {
         else pass(`without storage the game starts and the page says: "${(await note().innerText()).replace(/\s+/g, ' ')}"`);
       },
     });
+  },
+
+  // The same game in two tabs: the second waits, saying why, until the first has ended, and
+  // then starts with the files the first wrote (its speed check's result).
+  async tabs(context, siteUrl) {
+    const address = hooks.testAddress(siteUrl, options.site, 'sixfall', {});
+    const first = await context.newPage();
+    await first.goto(address);
+    await hooks.waitForHooks(first);
+    await hooks.untilWaitingForKey(first, 'the first tab');
+    const second = await context.newPage();
+    await second.goto(address);
+    await hooks.waitForHooks(second);
+    await second.waitForTimeout(1000);
+    const elsewhere = second.locator('#elsewhere');
+    if (!(await elsewhere.isVisible()) || (await hooks.mode(second)) !== null) {
+      fail('the second tab of a running game started as well, or did not say why it waits');
+    } else {
+      pass(`the second tab waits and says: "${(await elsewhere.innerText()).replace(/\s+/g, ' ')}"`);
+    }
+    // The first game through its speed check to its end.
+    for (const keys of [['x'], ['e'], ['x', 'Enter']]) {
+      for (const key of keys) await pressKey(first, key);
+      if (keys.length === 1) await hooks.untilWaitingForKey(first, `the first tab after ${keys}`);
+    }
+    await hooks.untilEnded(first, 'the first tab');
+    await hooks.untilWaitingForKey(second, 'the second tab once the first has ended');
+    const files = await hooks.offeredFiles(second);
+    if ((await elsewhere.isVisible()) || !files.includes('sixsped')) {
+      fail(`the second tab started without the first tab's files: ${JSON.stringify(files)}`);
+    } else {
+      pass(`the second tab started once the first had ended, with its files ${files.join(', ')}`);
+    }
   },
 
   // A game with sound: no audio before the first key, then the game's tones in the audio graph
