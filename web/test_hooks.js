@@ -23,6 +23,7 @@
 //                       null unless the last frame was enlarged by whole factors with nothing
 //                       filtered, so that every block is of one colour.
 //   mode()           -> 'graphics' | 'text' (the last frame's), null before the first frame.
+//   waitsDone()      -> how many of the program's Delay waits have ended.
 //   waitingForKey()  -> true while ReadKey waits with no key queued and the canvas shows the
 //                       screen as it stands (no frame still due).
 //   tones()          -> [{hertz, atMs}] every tone handed to the audio graph, in order; atMs is
@@ -100,6 +101,9 @@
         }
       }
       return { width, height, colours };
+    },
+    waitsDone() {
+      return Module._WebWaitsDone ? Module._WebWaitsDone() : 0;
     },
     mode() {
       const mode = Module._WebShownMode ? Module._WebShownMode() : 0;

@@ -98,10 +98,7 @@ class WebBackend final : public Backend {
     for (uint8_t code : Cp437FromTextInput(utf8)) Enqueue({code});
   }
   void Redraw() { schedule_.RequestRedraw(); }
-  void SetHidden(bool hidden) {
-    hidden_ = hidden;
-    schedule_.RequestRedraw();
-  }
+  void SetHidden(bool hidden);
   void StartAudio(int sampleRate);
   float* RenderAudio(int count);
 
@@ -114,6 +111,7 @@ class WebBackend final : public Backend {
     return frame_.Mode() == ScreenMode::kGraphics ? 2 : 1;
   }
   bool WaitingForKey() const { return waitingForKey_ && keys_.empty(); }
+  uint64_t WaitsDone() const { return waitsDone_; }
   // Where the last frame went on the canvas: x, y, width, height, the whole factors, and 1 when
   // nothing was filtered; and the RGB of each colour number in it.
   const int* ShownLayout();
@@ -132,9 +130,19 @@ class WebBackend final : public Backend {
   void Present(Clock::time_point now);
   void ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole);
   void PauseAudioWhenSilent();
+  // The speaker plays `hertz` from now on; `requested` when the program asked for it (not only
+  // a tone taken up again).
+  void StartTone(uint16_t hertz, bool requested);
+  // How long the page has been hidden in all, up to `now`.
+  Clock::duration HiddenSoFar(Clock::time_point now) const {
+    return hiddenBefore_ + (hidden_ ? now - hiddenSince_ : Clock::duration::zero());
+  }
 
   bool displayOpen_ = false;
   bool hidden_ = false;
+  Clock::time_point hiddenSince_{};
+  Clock::duration hiddenBefore_{};  // the spells before the current one
+  uint64_t waitsDone_ = 0;
   FrameImage frame_;
   EvenScaler scaler_;
   Scaling scaling_ = Scaling::kEven;
@@ -156,6 +164,7 @@ class WebBackend final : public Backend {
 
   std::unique_ptr<ScheduledSpeaker> speaker_;  // once the page may play sound
   bool audioRunning_ = false;
+  uint16_t programHertz_ = 0;  // the program's tone, 0 while it keeps the speaker silent
   std::vector<float> audioBuffer_;
 };
 
@@ -234,8 +243,30 @@ void WebBackend::PauseAudioWhenSilent() {
   }
 }
 
-void WebBackend::Sound(uint16_t hertz) {
-  if (hertz < ToneSynthesizer::kLowestAudibleHertz) return;  // changes nothing
+// A browser holds a hidden page's timers back to a second or more. Rather than go on at that
+// pace, with every tone stretched to match, the game stands still while its page is hidden: its
+// tone falls silent, its wait is finished once the page is shown again, and its clock leaves
+// the hidden time out, so that a speed check that was hidden for a while still measures this
+// machine and not the browser's throttling.
+void WebBackend::SetHidden(bool hidden) {
+  schedule_.RequestRedraw();
+  if (hidden == hidden_) return;
+  const auto now = Clock::now();
+  if (hidden) {
+    hiddenSince_ = now;
+  } else {
+    hiddenBefore_ += now - hiddenSince_;
+  }
+  hidden_ = hidden;
+  if (!speaker_) return;
+  if (hidden) {
+    speaker_->NoSound(now);
+  } else if (programHertz_ != 0) {
+    StartTone(programHertz_, false);
+  }
+}
+
+void WebBackend::StartTone(uint16_t hertz, bool requested) {
   // Before the first key or click the browser allows no sound: the tone is not heard.
   if (!speaker_) return;
   if (!audioRunning_) {
@@ -244,15 +275,23 @@ void WebBackend::Sound(uint16_t hertz) {
     WebAudioRunning(1);
   }
   speaker_->Sound(hertz, Clock::now());
-  WebToneHanded(hertz);
+  if (requested) WebToneHanded(hertz);
+}
+
+void WebBackend::Sound(uint16_t hertz) {
+  if (hertz < ToneSynthesizer::kLowestAudibleHertz) return;  // changes nothing
+  programHertz_ = hertz;
+  if (!hidden_) StartTone(hertz, true);
 }
 
 void WebBackend::NoSound() {
+  programHertz_ = 0;
   if (speaker_) speaker_->NoSound(Clock::now());
 }
 
 TimeOfDay WebBackend::Now() {
-  const double day = WebDayMilliseconds();
+  double day = WebDayMilliseconds() - MillisecondsOf(HiddenSoFar(Clock::now()));
+  if (day < 0) day += kMillisecondsPerDay;
   const auto clock =
       static_cast<uint64_t>(std::max(day, 0.0)) % static_cast<uint64_t>(kMillisecondsPerDay);
   TimeOfDay time;
@@ -400,9 +439,18 @@ const int8_t* WebBackend::ShownColours() {
 
 void WebBackend::Delay(uint16_t milliseconds) {
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::milliseconds(milliseconds);
+  auto deadline = start + std::chrono::milliseconds(milliseconds);
   ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
   while (true) {
+    if (hidden_) {
+      // Stands still until shown (see SetHidden), then waits what was left.
+      const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+      while (hidden_) {
+        PauseAudioWhenSilent();
+        Sleep(audioRunning_ ? std::chrono::milliseconds(500) : kIdleWait, true);
+      }
+      deadline = Clock::now() + left;
+    }
     const bool framePutOff = PresentIfDueBefore(deadline);
     PauseAudioWhenSilent();
     const auto now = Clock::now();
@@ -411,6 +459,7 @@ void WebBackend::Delay(uint16_t milliseconds) {
     if (!framePutOff) wakeAt = std::min(wakeAt, schedule_.NextFrameAt(now, Showable()));
     Sleep(wakeAt - now, false);
   }
+  ++waitsDone_;
   YieldNowAndThen();
 }
 
@@ -526,6 +575,10 @@ EMSCRIPTEN_KEEPALIVE int WebShownHeight() {
 
 EMSCRIPTEN_KEEPALIVE int WebShownMode() {
   return platform::gBackend != nullptr ? platform::gBackend->ShownMode() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double WebWaitsDone() {
+  return platform::gBackend != nullptr ? static_cast<double>(platform::gBackend->WaitsDone()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int WebWaitingForKey() {

@@ -5,7 +5,8 @@
 // TEST is one of: sixfall, fivefall, quintolin (pictures and a run to the farewell), scores
 // (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
 // audio graph), start (the start page), errors (a run-time error's report on the page), storage
-// (a browser that refuses its storage), tabs (the same game in two tabs). --reference-only
+// (a browser that refuses its storage), tabs (the same game in two tabs), hidden (a page hidden
+// during a game). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -365,6 +366,46 @@ const tests = {
     } else {
       pass(`the second tab started once the first had ended, with its files ${files.join(', ')}`);
     }
+  },
+
+  // A game whose page is hidden for a while (another tab in front) stands still, silent, and
+  // goes on at its own pace once shown, without making up for the time it was hidden.
+  async hidden(context, siteUrl) {
+    await context.addInitScript(hooks.visibilityControl);
+    const page = await context.newPage();
+    await page.goto(hooks.testAddress(siteUrl, options.site, 'sixfall', {}));
+    await hooks.waitForHooks(page);
+    await hooks.untilWaitingForKey(page, 'the welcome');
+    // With sound, past the tables and the speed check into a game that nobody steers.
+    for (const key of ['x', 'm']) {
+      await pressKey(page, key);
+      await hooks.untilWaitingForKey(page, `after ${key}`);
+    }
+    for (const key of ['x', 'Enter']) await pressKey(page, key);
+    const waitsIn = async (milliseconds) => {
+      const before = await hooks.waitsDone(page);
+      await page.waitForTimeout(milliseconds);
+      return (await hooks.waitsDone(page)) - before;
+    };
+    await page.waitForTimeout(1000);
+    const shownPace = await waitsIn(2000);
+    await hooks.setHidden(page, true);
+    await page.waitForTimeout(200);  // the wait under way when the page was hidden
+    const tonesBefore = (await hooks.tones(page)).length;
+    const whileHidden = await waitsIn(2000);
+    const tonesWhileHidden = (await hooks.tones(page)).length - tonesBefore;
+    await hooks.setHidden(page, false);
+    const afterShown = await waitsIn(2000);
+    const report = `${shownPace} waits in 2 s before, ${whileHidden} hidden, ${afterShown} after`;
+    if (shownPace < 2) fail(`the game did not run before the page was hidden: ${report}`);
+    else if (whileHidden !== 0 || tonesWhileHidden !== 0) {
+      fail(`the hidden game went on: ${report}, ${tonesWhileHidden} tones while hidden`);
+    } else if (afterShown < 2 || afterShown > shownPace + 3) {
+      fail(`once shown the game did not go on at its pace: ${report}`);
+    } else {
+      pass(`the hidden game stood still, silent, and went on at its pace once shown: ${report}`);
+    }
+    await page.close();
   },
 
   // A game with sound: no audio before the first key, then the game's tones in the audio graph

@@ -142,6 +142,23 @@ export async function sizeStage(page, width, height) {
 }
 
 export const mode = (page) => page.evaluate(() => window.gameTest.mode());
+export const waitsDone = (page) => page.evaluate(() => window.gameTest.waitsDone());
+
+// Runs in the page before its own scripts: lets a test hide the page and show it again, as
+// switching tabs does (\`window.__setHidden(true)\`), the page seeing it as it would see that.
+export function visibilityControl() {
+  let hidden = false;
+  Object.defineProperty(Document.prototype, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(Document.prototype, 'visibilityState', {
+    configurable: true,
+    get: () => (hidden ? 'hidden' : 'visible'),
+  });
+  window.__setHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+export const setHidden = (page, hidden) => page.evaluate((value) => window.__setHidden(value), hidden);
 export const waitingForKey = (page) => page.evaluate(() => window.gameTest.waitingForKey());
 export const tones = (page) => page.evaluate(() => window.gameTest.tones());
 export const ended = (page) => page.evaluate(() => window.gameTest.ended());
