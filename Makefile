@@ -50,6 +50,8 @@ web:
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
+	@python3 -c "import socket; s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $(WEB_PORT)))" 2>/dev/null || \
+	  { echo "Port $(WEB_PORT) is in use; another one: make web-serve WEB_PORT=8001" >&2; exit 1; }
 	@echo "The games are on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops serving)"
 	cd $(WEB_SITE) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
