@@ -171,7 +171,7 @@ class WebBackend final : public Backend {
 bool WebBackend::OpenDisplay() {
   if (displayOpen_) return true;
   displayOpen_ = true;
-  hidden_ = WebPageHidden() != 0;  // a page opened in a tab behind others
+  SetHidden(WebPageHidden() != 0);  // a page opened in a tab behind others
   WebDisplayOpen(1);
   frame_.Invalidate();
   // Browsers draw at the display's rate; 60 Hz is what nearly all of them have.

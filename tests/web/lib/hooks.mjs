@@ -147,7 +147,7 @@ export const waitsDone = (page) => page.evaluate(() => window.gameTest.waitsDone
 // Runs in the page before its own scripts: lets a test hide the page and show it again, as
 // switching tabs does (\`window.__setHidden(true)\`), the page seeing it as it would see that.
 export function visibilityControl() {
-  let hidden = false;
+  let hidden = location.hash === '#start-hidden';  // a page opened in a tab behind others
   Object.defineProperty(Document.prototype, 'hidden', { configurable: true, get: () => hidden });
   Object.defineProperty(Document.prototype, 'visibilityState', {
     configurable: true,
@@ -158,6 +158,17 @@ export function visibilityControl() {
     document.dispatchEvent(new Event('visibilitychange'));
   };
 }
+// The speed check's result in the game's stored speed file, in hundredths of a second (the
+// file holds one 6-byte real: exponent byte, 39-bit fraction, sign in the top bit).
+export async function storedSpeedCheck(page, fileName) {
+  const bytes = await page.evaluate((name) => Array.from(Module.page.storage.read(name)), fileName);
+  if (bytes.length < 6 || bytes[0] === 0) return 0;
+  let fraction = bytes[5] & 0x7f;
+  for (let i = 4; i >= 1; --i) fraction = fraction * 256 + bytes[i];
+  const value = (1 + fraction / 2 ** 39) * 2 ** (bytes[0] - 129);
+  return bytes[5] & 0x80 ? -value : value;
+}
+
 export const setHidden = (page, hidden) => page.evaluate((value) => window.__setHidden(value), hidden);
 export const waitingForKey = (page) => page.evaluate(() => window.gameTest.waitingForKey());
 export const tones = (page) => page.evaluate(() => window.gameTest.tones());
