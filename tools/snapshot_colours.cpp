@@ -2,10 +2,13 @@
 // pixel: a first line "WIDTH HEIGHT", then one line of WIDTH digits per row. A text screen's
 // cells are turned into pixels by the same code every backend presents them with.
 //
-//   snapshot_colours [--blink-off] NAME.png | NAME.txt
+//   snapshot_colours [--blink-off] [--scaled WIDTHxHEIGHT OUT.rgb [--whole]] NAME.png | NAME.txt
 //
 // NAME.txt needs NAME.attr beside it. --blink-off shows a text screen in the phase where blinking
-// characters are dark. Exit code 2 with a message for a file that is missing or not a snapshot.
+// characters are dark. --scaled writes instead the picture a backend shows in an output of that
+// size, black bars included, as 3 bytes (R, G, B) a pixel row by row into OUT.rgb: evenly scaled,
+// or with --whole at whole factors only. Exit code 2 with a message for a file that is missing
+// or not a snapshot, or a size or output that will not do.
 #include <png.h>
 
 #include <cstdint>
@@ -19,6 +22,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/present/even_scaler.h"
+#include "platform/present/layout.h"
 #include "platform/present/screen_image.h"
 #include "platform/video.h"
 
@@ -197,22 +202,92 @@ void PrintColours(const std::vector<uint32_t>& image, int width, int height) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// Where the picture a backend shows at `width` x `height` is wanted instead of the colours.
+struct ScaledOutput {
+  int width = 0;
+  int height = 0;
+  std::string path;
+  platform::Scaling scaling = platform::Scaling::kEven;
+};
+
+void WriteScaled(const std::vector<uint32_t>& image, int sourceWidth, int sourceHeight,
+                 const ScaledOutput& output) {
+  // The backends shrink a picture evenly into an output smaller than the screen.
+  const bool small =
+      output.width < platform::kScreenWidth || output.height < platform::kScreenHeight;
+  const platform::Scaling scaling = small ? platform::Scaling::kEven : output.scaling;
+  platform::EvenScaler scaler;
+  scaler.Configure(
+      sourceWidth, sourceHeight,
+      platform::LayOutPicture(output.width, output.height, sourceWidth, sourceHeight, scaling));
+  const auto pitch = static_cast<size_t>(output.width);
+  std::vector<uint32_t> pixels(pitch * static_cast<size_t>(output.height), 0xFF000000u);
+  const platform::ScreenRect target = scaler.Target();
+  scaler.Scale(image.data(), target,
+               pixels.data() + static_cast<size_t>(target.y) * pitch + target.x, output.width);
+  std::string bytes;
+  bytes.reserve(pixels.size() * 3);
+  for (const uint32_t pixel : pixels) {
+    bytes += static_cast<char>(pixel >> 16 & 0xFF);
+    bytes += static_cast<char>(pixel >> 8 & 0xFF);
+    bytes += static_cast<char>(pixel & 0xFF);
+  }
+  std::ofstream out(output.path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) Fail("cannot write " + output.path);
+}
+
+std::optional<ScaledOutput> ParseSize(std::string_view size) {
+  ScaledOutput output;
+  const size_t x = size.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  try {
+    size_t used = 0;
+    output.width = std::stoi(std::string(size.substr(0, x)), &used);
+    if (used != x) return std::nullopt;
+    const std::string height(size.substr(x + 1));
+    output.height = std::stoi(height, &used);
+    if (used != height.size()) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  constexpr int kLargest = 8192;
+  if (output.width < 1 || output.height < 1 || output.width > kLargest ||
+      output.height > kLargest) {
+    return std::nullopt;
+  }
+  return output;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: snapshot_colours [--blink-off] [--scaled WIDTHxHEIGHT OUT.rgb [--whole]] "
+      "NAME.png | NAME.txt";
   bool blinkOn = true;
+  bool whole = false;
   std::string path;
+  std::optional<ScaledOutput> scaled;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--blink-off") {
       blinkOn = false;
+    } else if (argument == "--whole") {
+      whole = true;
+    } else if (argument == "--scaled" && i + 2 < argc) {
+      scaled = ParseSize(argv[i + 1]);
+      if (!scaled) Fail(std::string("--scaled: not a size of 1 to 8192 pixels: ") + argv[i + 1]);
+      scaled->path = argv[i + 2];
+      i += 2;
     } else if (path.empty() && !argument.starts_with("-")) {
       path = argument;
     } else {
-      Fail("usage: snapshot_colours [--blink-off] NAME.png | NAME.txt");
+      Fail(kUsage);
     }
   }
-  if (path.empty()) Fail("usage: snapshot_colours [--blink-off] NAME.png | NAME.txt");
+  if (path.empty() || (whole && !scaled)) Fail(kUsage);
+  if (scaled && whole) scaled->scaling = platform::Scaling::kWholeFactor;
 
   // Static: the screen state is large.
   static platform::VideoState video;
@@ -221,13 +296,21 @@ int main(int argc, char** argv) {
     const std::string error = ReadGraphicsSnapshot(path, video);
     if (!error.empty()) Fail(path + ": " + error);
     platform::RenderGraphicsImage(video, video.backgroundHue, image);
-    PrintColours(image, platform::kScreenWidth, platform::kScreenHeight);
+    if (scaled) {
+      WriteScaled(image, platform::kScreenWidth, platform::kScreenHeight, *scaled);
+    } else {
+      PrintColours(image, platform::kScreenWidth, platform::kScreenHeight);
+    }
   } else if (path.ends_with(".txt")) {
     const std::string attrPath = path.substr(0, path.size() - 4) + ".attr";
     const std::string error = ReadTextSnapshot(path, attrPath, video);
     if (!error.empty()) Fail(error);
     platform::RenderTextImage(video, blinkOn, image);
-    PrintColours(image, platform::kTextImageWidth, platform::kTextImageHeight);
+    if (scaled) {
+      WriteScaled(image, platform::kTextImageWidth, platform::kTextImageHeight, *scaled);
+    } else {
+      PrintColours(image, platform::kTextImageWidth, platform::kTextImageHeight);
+    }
   } else {
     Fail(path + ": neither a .png nor a .txt snapshot");
   }

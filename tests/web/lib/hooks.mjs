@@ -134,11 +134,47 @@ export async function shown(page, { fromCanvas = false } = {}) {
   }, fromCanvas);
 }
 
+// The whole canvas as it stands: its size in pixels and 3 bytes (R, G, B) a pixel.
+export async function canvasRgb(page) {
+  const { width, height, base64 } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const bytes = new Uint8Array((data.length / 4) * 3);
+    for (let i = 0, j = 0; i < data.length; i += 4, j += 3) {
+      bytes[j] = data[i];
+      bytes[j + 1] = data[i + 1];
+      bytes[j + 2] = data[i + 2];
+    }
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, base64: btoa(binary) };
+  });
+  return { width, height, bytes: Buffer.from(base64, 'base64') };
+}
+
+export const fullscreenElement = (page) =>
+  page.evaluate(() => (document.fullscreenElement ? document.fullscreenElement.id : null));
+
 // Makes the game's stage (the canvas' box) `width` x `height` CSS pixels, whatever the header
 // above it takes.
 export async function sizeStage(page, width, height) {
-  const header = await page.evaluate(() => document.querySelector('header').getBoundingClientRect().height);
-  await page.setViewportSize({ width, height: height + Math.round(header) });
+  await setStageSize(width, height, (viewport) => page.setViewportSize(viewport), page);
+}
+
+// The same through `setViewport({width, height})`; the header above the stage may wrap at a
+// new width, so its height is taken again until the stage has the height wanted.
+export async function setStageSize(width, height, setViewport, page) {
+  const stageHeight = () => page.evaluate(() => document.getElementById('stage').getBoundingClientRect().height);
+  let viewportHeight = height;
+  for (let tries = 0; tries < 4; ++tries) {
+    await setViewport({ width, height: viewportHeight });
+    await page.waitForTimeout(50);
+    const missing = height - (await stageHeight());
+    if (Math.abs(missing) < 0.5) return;
+    viewportHeight += Math.round(missing);
+  }
 }
 
 export const mode = (page) => page.evaluate(() => window.gameTest.mode());

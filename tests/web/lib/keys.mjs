@@ -15,6 +15,7 @@ const kNamed = {
   PgDn: 'PageDown',
   Ins: 'Insert',
   Del: 'Delete',
+  ScrollLock: 'ScrollLock',
 };
 for (let n = 1; n <= 12; ++n) kNamed[`F${n}`] = `F${n}`;
 

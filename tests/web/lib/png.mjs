@@ -64,3 +64,8 @@ export function differencePng(expected, actual) {
   return encode(expected.width, expected.height, (i) =>
     expected.digits[i] === actual.digits[i] ? (digitRgb(expected.digits[i]) >> 2) & 0x3f3f3f : 0xffffff);
 }
+
+// A picture of 3 bytes (R, G, B) a pixel.
+export function rgbPng(width, height, bytes) {
+  return encode(width, height, (i) => (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2]);
+}

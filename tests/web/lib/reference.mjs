@@ -52,6 +52,18 @@ export function snapshotColours(tool, dir, name, { blinkOff = false } = {}) {
   return { width, height, digits: rows.join(''), mode: file === png ? 'graphics' : 'text' };
 }
 
+// The picture a backend shows of snapshot `name` in an output of `width` x `height` pixels, bars
+// included, as 3 bytes (R, G, B) a pixel: evenly scaled, or at whole factors with `whole`.
+// A text screen's blinking characters are dark with `blinkOff`.
+export function scaledPicture(tool, dir, name, width, height, { whole = false, blinkOff = false } = {}) {
+  const png = path.join(dir, `${name}.png`);
+  const file = fs.existsSync(png) ? png : path.join(dir, `${name}.txt`);
+  const out = path.join(dir, `${name}-${width}x${height}${whole ? '-whole' : ''}${blinkOff ? '-dark' : ''}.rgb`);
+  execFileSync(tool, ['--scaled', `${width}x${height}`, out, ...(whole ? ['--whole'] : []),
+    ...(blinkOff ? ['--blink-off'] : []), file]);
+  return fs.readFileSync(out);
+}
+
 // Every tone of the run, in order: the hertz of each Sound in events.log.
 export function soundHertz(events) {
   return events
