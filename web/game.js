@@ -16,6 +16,7 @@
     game,
     ended: null,  // {exitCode, output} once the program has ended
     onTone: null,  // test hook: called with each tone handed to the audio graph
+    onSamples: null,  // test hook: called with each buffer of samples the audio graph plays
     forced: [],  // values for the next Random calls (test pages only)
     startMilliseconds: null,  // the clock's time of day at the start (test pages only)
   };
@@ -210,11 +211,12 @@
     node.onaudioprocess = (event) => {
       const samples = event.outputBuffer.getChannelData(0);
       const address = page.ended === null ? Module._WebRenderAudio(samples.length) : 0;
-      if (!address) {
+      if (address) {
+        samples.set(Module.HEAPF32.subarray(address >> 2, (address >> 2) + samples.length));
+      } else {
         samples.fill(0);
-        return;
       }
-      samples.set(Module.HEAPF32.subarray(address >> 2, (address >> 2) + samples.length));
+      if (page.onSamples) page.onSamples(samples, audioContext.sampleRate);
     };
     node.connect(audioContext.destination);
     audio = { context: audioContext, node };

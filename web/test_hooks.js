@@ -29,6 +29,9 @@
 //   tones()          -> [{hertz, atMs}] every tone handed to the audio graph, in order; atMs is
 //                       performance.now() then. Tones before the first key or click (when the
 //                       browser allows no sound yet) are not handed and not listed.
+//   heardTones()     -> [{hertz, ms}] the tones in the samples the audio graph played, in order,
+//                       found from the rising zero crossings: a tone is a run of periods of about
+//                       one length, at least two of them (the first minutes of sound only).
 //   ended()          -> null while the program runs, then {exitCode, output}: output is all the
 //                       program wrote to standard output and error, lines joined with "\n"
 //                       (the farewell, a run-time error's report).
@@ -71,6 +74,62 @@
 
   const tones = [];
   page.onTone = (hertz) => tones.push({ hertz, atMs: performance.now() });
+
+  const kRecordedSamplesAtMost = 10 * 60 * 48000;
+  const recording = { buffers: [], samples: 0, rate: 0 };
+  page.onSamples = (samples, rate) => {
+    if (recording.samples + samples.length > kRecordedSamplesAtMost) return;
+    recording.buffers.push(samples.slice());
+    recording.samples += samples.length;
+    recording.rate = rate;
+  };
+  // Rising zero crossings, at fractions of a sample; a stretch of silence (a tenth of a
+  // millisecond or more at almost 0) ends a tone.
+  function heardTones() {
+    const heard = [];
+    const rate = recording.rate;
+    if (rate === 0) return heard;
+    const kSilent = 1e-3;
+    const silentRun = Math.ceil(rate / 10000);
+    let previous = 0;
+    let index = 0;
+    let lastCrossing = null;
+    let quiet = 0;
+    let periods = [];
+    const finish = () => {
+      if (periods.length >= 2) {
+        const total = periods.reduce((sum, period) => sum + period, 0);
+        heard.push({ hertz: (rate * periods.length) / total, ms: (1000 * total) / rate });
+      }
+      periods = [];
+    };
+    for (const buffer of recording.buffers) {
+      for (const sample of buffer) {
+        if (Math.abs(sample) < kSilent) {
+          if (++quiet === silentRun) {
+            finish();
+            lastCrossing = null;
+          }
+        } else {
+          quiet = 0;
+        }
+        if (previous < 0 && sample >= 0) {
+          const crossing = index - sample / (sample - previous);
+          if (lastCrossing !== null) {
+            const period = crossing - lastCrossing;
+            const mean = periods.length > 0 ? periods.reduce((sum, p) => sum + p, 0) / periods.length : period;
+            if (Math.abs(period - mean) > 0.02 * mean) finish();
+            periods.push(period);
+          }
+          lastCrossing = crossing;
+        }
+        previous = sample;
+        ++index;
+      }
+    }
+    finish();
+    return heard;
+  }
 
   window.gameTest = {
     shown() {
@@ -115,6 +174,7 @@
     tones() {
       return tones.slice();
     },
+    heardTones,
     ended() {
       return page.ended === null ? null : { ...page.ended };
     },

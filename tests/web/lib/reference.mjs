@@ -64,6 +64,23 @@ export function scaledPicture(tool, dir, name, width, height, { whole = false, b
   return fs.readFileSync(out);
 }
 
+// Every tone of the run as it sounds, in order: {hertz, ms} from each Sound in events.log to the
+// next Sound or NoSound (a Sound of the tone already sounding goes on with it).
+export function soundedTones(events) {
+  const sounded = [];
+  let current = null;
+  for (const line of events.split('\n')) {
+    const [at, what, argument] = line.split(' ');
+    if (what !== 'Sound' && what !== 'NoSound') continue;
+    const time = Number(at);
+    const hertz = what === 'Sound' ? Number(argument) : 0;
+    if (current !== null && current.hertz === hertz) continue;
+    if (current !== null) sounded.push({ hertz: current.hertz, ms: time - current.from });
+    current = hertz > 0 ? { hertz, from: time } : null;
+  }
+  return sounded;
+}
+
 // Every tone of the run, in order: the hertz of each Sound in events.log.
 export function soundHertz(events) {
   return events
