@@ -30,21 +30,6 @@ expect_window_shows() {
   [[ "$differing" == "0" ]] || fail "$name: $differing pixels differ from $expected"
 }
 
-# Types `keys` (xdotool names) and expects exactly `codes` as the new output lines.
-expect_codes() {
-  local keys=$1 codes=$2
-  local before
-  before=$(wc -l <"$WORK/demo.out")
-  local expected_count=$((before + $(wc -w <<<"$codes")))
-  # shellcheck disable=SC2086
-  xdotool key --delay 30 $keys
-  wait_for_lines "$expected_count"
-  sleep 0.2  # anything extra would show up now
-  local got
-  got=$(tail -n +"$((before + 1))" "$WORK/demo.out" | tr '\n' ' ' | sed 's/ $//')
-  [[ "$got" == "$codes" ]] || fail "keys '$keys': expected '$codes', got '$got'"
-}
-
 expect_window_shows "$WORK/graphics.png" scene
 
 expect_codes "Left" "0 75"

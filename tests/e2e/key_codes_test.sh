@@ -7,27 +7,7 @@ source "$(dirname "$0")/xvfb_session.sh"
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy
-"$DEMO" >"$WORK/demo.out" 2>"$WORK/demo.err" &
-DEMO_PID=$!
-wait_for_lines 1
-WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --name '^key_codes_probe$' | head -n1) ||
-  fail "no window titled key_codes_probe"
-xdotool windowfocus --sync "$WINDOW"
-
-# Types `keys` (xdotool names) and expects exactly `codes` as the new output lines.
-expect_codes() {
-  local keys=$1 codes=$2
-  local before
-  before=$(wc -l <"$WORK/demo.out")
-  local expected_count=$((before + $(wc -w <<<"$codes")))
-  # shellcheck disable=SC2086
-  xdotool key --delay 30 $keys
-  wait_for_lines "$expected_count"
-  sleep 0.2  # anything extra would show up now
-  local got
-  got=$(tail -n +"$((before + 1))" "$WORK/demo.out" | tr '\n' ' ' | sed 's/ $//')
-  [[ "$got" == "$codes" ]] || fail "keys '$keys': expected '$codes', got '$got'"
-}
+start_window_program "$DEMO" key_codes_probe --onlyvisible
 
 expect_codes "F1 shift+F1 shift+F10 ctrl+F1 ctrl+F10 alt+F1 alt+F5 alt+F10" \
   "0 59 0 84 0 93 0 94 0 103 0 104 0 108 0 113"

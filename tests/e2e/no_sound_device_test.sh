@@ -12,12 +12,7 @@ start_xvfb
 
 # Runs the probe, plays part b twice (a device found later would be tried again) and quits.
 run_silently() {
-  "$PROBE" >"$WORK/demo.out" 2>"$WORK/demo.err" &
-  DEMO_PID=$!
-  wait_for_lines 1
-  WINDOW=$(timeout 10 xdotool search --sync --name '^speaker_probe$' | head -n1) ||
-    fail "no window titled speaker_probe"
-  xdotool windowfocus --sync "$WINDOW"
+  start_window_program "$PROBE" speaker_probe
   for round in 1 2; do
     xdotool key b
     for _ in $(seq 200); do

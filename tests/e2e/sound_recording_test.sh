@@ -15,12 +15,7 @@ start_xvfb
 # time (10 ms, SDL_DISKAUDIODELAY unset) after each buffer, so it keeps the clock's pace.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/sound.raw"
 unset SDL_DISKAUDIODELAY
-"$PROBE" >"$WORK/demo.out" 2>"$WORK/demo.err" &
-DEMO_PID=$!
-wait_for_lines 1
-WINDOW=$(timeout 10 xdotool search --sync --name '^speaker_probe$' | head -n1) ||
-  fail "no window titled speaker_probe"
-xdotool windowfocus --sync "$WINDOW"
+start_window_program "$PROBE" speaker_probe
 
 # Plays part $1 and waits for its "played"; the device is closed by then, the file complete.
 play() {

@@ -52,13 +52,36 @@ wait_for_lines() {
   fail "expected $count lines of output"
 }
 
-# Starts the demo program in its window, waits for its first "ready" and focuses the window
-# (WINDOW holds its id).
-start_demo_window() {
-  "$DEMO" >"$WORK/demo.out" 2>"$WORK/demo.err" &
+# Starts `program` in its window titled `title`, waits for its first line of output and focuses
+# the window (WINDOW holds its id, DEMO_PID the process). Further arguments go to xdotool's
+# window search.
+start_window_program() {
+  local program=$1 title=$2
+  shift 2
+  "$program" >"$WORK/demo.out" 2>"$WORK/demo.err" &
   DEMO_PID=$!
   wait_for_lines 1
-  WINDOW=$(timeout 10 xdotool search --sync --name '^platform_demo$' | head -n1) ||
-    fail "no window titled platform_demo"
+  WINDOW=$(timeout 10 xdotool search --sync "$@" --name "^$title\$" | head -n1) ||
+    fail "no window titled $title"
   xdotool windowfocus --sync "$WINDOW"
+}
+
+# The demo program in its window, once it is "ready".
+start_demo_window() {
+  start_window_program "$DEMO" platform_demo
+}
+
+# Types `keys` (xdotool names) and expects exactly `codes` as the new output lines.
+expect_codes() {
+  local keys=$1 codes=$2
+  local before
+  before=$(wc -l <"$WORK/demo.out")
+  local expected_count=$((before + $(wc -w <<<"$codes")))
+  # shellcheck disable=SC2086
+  xdotool key --delay 30 $keys
+  wait_for_lines "$expected_count"
+  sleep 0.2  # anything extra would show up now
+  local got
+  got=$(tail -n +"$((before + 1))" "$WORK/demo.out" | tr '\n' ' ' | sed 's/ $//')
+  [[ "$got" == "$codes" ]] || fail "keys '$keys': expected '$codes', got '$got'"
 }
