@@ -17,6 +17,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/sdl/sdl_backend.h"
+#include "tools/percentiles.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ uint32_t NextNumber(uint32_t& state) {
   return state >> 8;
 }
 
-double At(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
-}
-
 void Measure(const char* name, const std::function<void(uint16_t)>& wait) {
   uint32_t seed = 1;
   std::vector<double> errors;
@@ -58,10 +54,13 @@ void Measure(const char* name, const std::function<void(uint16_t)>& wait) {
     queued.push_back(queue);
     own.push_back(std::max(0.0, error - queue));
   }
+  const tools::Summary errorFigures = tools::Summarise(errors);
+  const tools::Summary ownFigures = tools::Summarise(own);
   std::printf(
       "%-10s error median %.3f ms, p99 %.3f ms; run-queue wait in it p99 %.3f ms; the rest"
       " median %.3f ms, p99 %.3f ms\n",
-      name, At(errors, 0.5), At(errors, 0.99), At(queued, 0.99), At(own, 0.5), At(own, 0.99));
+      name, errorFigures.median, errorFigures.p99, tools::Summarise(queued).p99, ownFigures.median,
+      ownFigures.p99);
 }
 
 }  // namespace

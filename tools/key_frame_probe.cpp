@@ -24,6 +24,7 @@
 #include "platform/graph.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/video.h"
+#include "tools/percentiles.h"
 
 namespace {
 
@@ -55,19 +56,8 @@ uint32_t NextNumber(uint32_t& state) {
   return state >> 8;
 }
 
-struct Summary {
-  double median = 0;
-  double p99 = 0;
-  double worst = 0;
-};
-
-Summary Summarise(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const auto at = [&](double share) {
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
-  };
-  return {at(0.5), at(0.99), values.back()};
-}
+using tools::Summarise;
+using tools::Summary;
 
 class KeyPresser {
  public:

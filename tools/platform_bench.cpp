@@ -19,6 +19,7 @@
 #include "platform/graph.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/video.h"
+#include "tools/percentiles.h"
 
 namespace {
 
@@ -29,19 +30,8 @@ double Milliseconds(Clock::duration elapsed) {
   return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
-struct Summary {
-  double median = 0;
-  double p99 = 0;
-  double worst = 0;
-};
-
-Summary Summarise(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const auto at = [&](double share) {
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
-  };
-  return {at(0.5), at(0.99), values.back()};
-}
+using tools::Summarise;
+using tools::Summary;
 
 // A fixed sequence, so that runs can be compared.
 uint32_t NextNumber(uint32_t& state) {
