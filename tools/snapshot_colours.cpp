@@ -212,14 +212,10 @@ struct ScaledOutput {
 
 void WriteScaled(const std::vector<uint32_t>& image, int sourceWidth, int sourceHeight,
                  const ScaledOutput& output) {
-  // The backends shrink a picture evenly into an output smaller than the screen.
-  const bool small =
-      output.width < platform::kScreenWidth || output.height < platform::kScreenHeight;
-  const platform::Scaling scaling = small ? platform::Scaling::kEven : output.scaling;
   platform::EvenScaler scaler;
-  scaler.Configure(
-      sourceWidth, sourceHeight,
-      platform::LayOutPicture(output.width, output.height, sourceWidth, sourceHeight, scaling));
+  scaler.Configure(sourceWidth, sourceHeight,
+                   platform::LayOutPicture(output.width, output.height, sourceWidth, sourceHeight,
+                                           output.scaling));
   const auto pitch = static_cast<size_t>(output.width);
   std::vector<uint32_t> pixels(pitch * static_cast<size_t>(output.height), 0xFF000000u);
   const platform::ScreenRect target = scaler.Target();

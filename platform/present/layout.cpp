@@ -21,6 +21,8 @@ PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, 
   if (outputWidth <= 0 || outputHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) {
     return layout;
   }
+  // Whole factors need room for the screen at least once: a smaller output shrinks it evenly.
+  if (outputWidth < kScreenWidth || outputHeight < kScreenHeight) scaling = Scaling::kEven;
   if (scaling == Scaling::kEven) {
     layout.box = Letterbox(outputWidth, outputHeight);
     // The smallest whole factor that reaches the box, so that the filtering only shrinks: each

@@ -34,7 +34,8 @@ struct PictureLayout {
 ScreenRect Letterbox(int outputWidth, int outputHeight);
 
 // The layout of a source picture (640 x 480 graphics or the 640 x 400 text screen, both shown
-// 4:3 as a PC monitor shows them) in an output of the given size.
+// 4:3 as a PC monitor shows them) in an output of the given size. An output smaller than the
+// graphics screen is always scaled evenly.
 PictureLayout LayOutPicture(int outputWidth, int outputHeight, int sourceWidth, int sourceHeight,
                             Scaling scaling);
 

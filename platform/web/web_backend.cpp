@@ -363,10 +363,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
     canvasPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     whole = true;
   }
-  // Whole factors need room for the screen at least once; a smaller page shrinks it evenly.
-  const Scaling scaling =
-      width < kScreenWidth || height < kScreenHeight ? Scaling::kEven : scaling_;
-  shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling);
+  shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
   scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
   const ScreenRect target = scaler_.Target();
   std::vector<ScreenRect> parts;

@@ -54,6 +54,7 @@ TEST(LayOutPictureTest, BoxesAndFactorsForBothScreensAndBothScalings) {
       // Whole factors: the graphics screen exactly, the text screen as far as whole factors
       // take it inside the same box.
       {800, 600, 640, 480, Scaling::kWholeFactor, {80, 60, 640, 480}, 1, 1},
+      {500, 400, 640, 480, Scaling::kWholeFactor, {0, 12, 500, 375}, 1, 1},  // shrunk evenly
       {1920, 1080, 640, 480, Scaling::kWholeFactor, {320, 60, 1280, 960}, 2, 2},
       {1920, 1080, 640, 400, Scaling::kWholeFactor, {320, 140, 1280, 800}, 2, 2},
       {3840, 2160, 640, 400, Scaling::kWholeFactor, {640, 280, 2560, 1600}, 4, 4},
