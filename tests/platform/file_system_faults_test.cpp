@@ -24,6 +24,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_platform.h"
 #include "tests/support/scratch_directory.h"
 
@@ -100,11 +101,10 @@ class FileSystemFaults : public FreshPlatform {
   }
   std::string PathOf(const std::string& name) const { return scratch_.File(name); }
   void Store(const std::string& name, const std::string& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    test_support::WriteText(PathOf(name), bytes);
   }
   std::string Contents(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test_support::ReadText(PathOf(name));
   }
   int EntriesInDirectory() const {
     return static_cast<int>(std::distance(fs::directory_iterator(scratch_.path()), {}));

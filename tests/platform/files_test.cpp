@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fresh_platform.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/scratch_directory.h"
@@ -31,12 +32,11 @@ class RecordFiles : public FreshPlatform {
   std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
 
   void Store(const std::string& name, const std::string& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    test_support::WriteText(PathOf(name), bytes);
   }
 
   std::string Contents(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test_support::ReadText(PathOf(name));
   }
 
   int EntriesInDirectory() const {
