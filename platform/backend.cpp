@@ -29,6 +29,7 @@ std::unique_ptr<Backend>& InstalledBackend() {
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
   InstalledBackend() = std::move(backend);
+  detail::ResetLoop();
 }
 
 Backend& CurrentBackend() {
@@ -44,6 +45,7 @@ void ResetPlatformState() {
   detail::ResetHeapState();
   detail::ResetRandomState();
   detail::ResetScreenTimeline();
+  detail::ResetLoop();
   detail::SetStdoutEcho(false);
 }
 

@@ -145,15 +145,6 @@ void WriteTextLineQuietly(std::string_view cp437) {
 
 }  // namespace detail
 
-uint8_t ReadKey() {
-  return CurrentBackend().ReadKey();
-}
-bool KeyPressed() {
-  return CurrentBackend().KeyPressed();
-}
-void Delay(uint16_t milliseconds) {
-  CurrentBackend().Delay(milliseconds);
-}
 void Sound(uint16_t hertz) {
   CurrentBackend().Sound(hertz);
 }

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/system.h"
+
 namespace platform::detail {
 
 // Each module puts its state back to how a program finds it at start.
@@ -12,6 +14,11 @@ void ResetFileState();
 void ResetHeapState();
 void ResetRandomState();
 void ResetScreenTimeline();
+// A fresh loop: empty key queue, no hold, a frame schedule on the installed backend's clock.
+void ResetLoop();
+
+// The time of day as the program sees it: the backend's, without the time it was held.
+TimeOfDay ProgramTimeOfDay();
 
 // A background change for the screen timeline: each hue of a quick run gets a frame.
 void NoteBackgroundHue(int hue);

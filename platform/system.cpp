@@ -36,7 +36,7 @@ std::string_view MeaningOf(int code) {
 }  // namespace
 
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
-  const TimeOfDay now = CurrentBackend().Now();
+  const TimeOfDay now = detail::ProgramTimeOfDay();
   hour = now.hour;
   minute = now.minute;
   second = now.second;

@@ -43,6 +43,9 @@ inline VideoState& Video() {
   return detail::videoState;
 }
 
+// Something on the text screen changes by itself: a blinking character or the cursor.
+bool TextScreenBlinks(const VideoState& video);
+
 // The 16 colours as 0xRRGGBB.
 extern const std::array<uint32_t, 16> kPalette;
 

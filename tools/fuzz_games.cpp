@@ -155,7 +155,8 @@ class CountingBackend : public platform::HeadlessBackend {
   CountingBackend(platform::HeadlessOptions options, const Game& game, Counters& counters)
       : HeadlessBackend(std::move(options)), game_(game), counters_(counters) {}
 
-  uint8_t ReadKey() override {
+  // Every key read: the program waits for it at this screen.
+  void KeyTaken() override {
     NoteScreen();
     if (game_.pieceKinds == 0) {
       const bool playing =
@@ -164,15 +165,15 @@ class CountingBackend : public platform::HeadlessBackend {
       playing_ = playing;
     }
     counters_.keys.fetch_add(1, std::memory_order_relaxed);
-    return HeadlessBackend::ReadKey();
+    HeadlessBackend::KeyTaken();
   }
-  bool KeyPressed() override {
+  void WaitForEvent(Clock::time_point until, platform::WaitingIn waiting) override {
     NoteScreen();
-    return HeadlessBackend::KeyPressed();
+    HeadlessBackend::WaitForEvent(until, waiting);
   }
-  void Delay(uint16_t milliseconds) override {
+  void DelayRequested(uint16_t milliseconds) override {
     NoteScreen();
-    HeadlessBackend::Delay(milliseconds);
+    HeadlessBackend::DelayRequested(milliseconds);
   }
   std::optional<uint32_t> ForcedRandom(uint32_t n) override {
     counters_.pieces.fetch_add(1, std::memory_order_relaxed);

@@ -287,9 +287,9 @@ class KeyCounter : public platform::HeadlessBackend {
  public:
   KeyCounter(platform::HeadlessOptions options, Meter meter)
       : HeadlessBackend(std::move(options)), meter_(std::move(meter)) {}
-  uint8_t ReadKey() override {
+  void KeyTaken() override {
     meter_.Count();
-    return HeadlessBackend::ReadKey();
+    HeadlessBackend::KeyTaken();
   }
 
  private:

@@ -89,9 +89,14 @@ class HeadlessBackend : public Backend {
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Delay(uint16_t milliseconds) override;
-  bool KeyPressed() override;
-  uint8_t ReadKey() override;
+  // Frames are shown as a display would show them, one open or not, so that tests can watch
+  // text screens too.
+  bool Showable() override { return true; }
+  void ShowFrame(const Frame& frame) override;
+  Clock::time_point Time() override;
+  void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;
+  void DelayRequested(uint16_t milliseconds) override;
+  void KeyTaken() override;
   void Sound(uint16_t hertz) override;
   void NoSound() override;
   TimeOfDay Now() override;
@@ -102,10 +107,13 @@ class HeadlessBackend : public Backend {
   // "<virtual ms> <name> [<arg>]" lines, e.g. "16890 Sound 117"; empty when the log goes to a
   // file and `keepEvents` was not asked for.
   const std::vector<std::string>& Events() const;
-  // Frames as they stood at the program's waits, if capture was asked for; a wait that finds
-  // the screen unchanged since the last frame adds none, as a display would present none.
+  // The frames a display would have shown, if capture was asked for: the screen state with
+  // the frame's background hue; a wait that finds the screen unchanged since the last frame
+  // adds none, as a display would present none.
   void CaptureFramesAtWaits(bool on);
   const std::vector<VideoState>& CapturedFrames() const;
+  // Of each captured frame: whether blinking text and the cursor were shown.
+  const std::vector<bool>& CapturedBlinkPhases() const;
 
  private:
   struct State;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,9 @@ namespace platform {
 namespace {
 
 constexpr uint64_t kMillisecondsPerDay = 24ull * 60 * 60 * 1000;
+constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
+// On a virtual clock a frame takes no time to put up.
+constexpr std::chrono::nanoseconds kFrameInterval{16'666'667};
 // A program polling KeyPressed this often without the clock moving is waiting for a key.
 constexpr int kPollsMeaningIdle = 1000;
 // With the script used up, a program that only waits for this long will never ask for a key.
@@ -45,8 +49,12 @@ struct PendingSnap {
 
 struct HeadlessBackend::State {
   HeadlessOptions options;
-  uint64_t now = 0;                  // virtual milliseconds since start
-  size_t cursor = 0;                 // next item of options.script
+  uint64_t now = 0;  // virtual milliseconds since start
+  // Nanoseconds past `now`: the loop may wake within a wait for a frame between two
+  // milliseconds; the program itself only ever runs on whole ones.
+  uint32_t nanosecondsPastNow = 0;
+  bool keyInQueue = false;  // a key of the script was handed to the queue and not yet taken
+  size_t cursor = 0;        // next item of options.script
   const ScriptItem* next = nullptr;  // NextItem's, until it is taken; null: not looked up yet
   bool scriptFailed = false;
   uint64_t lastKeyRead = 0;
@@ -102,8 +110,8 @@ struct HeadlessBackend::State {
   bool keepEvents = true;
   std::vector<std::string> events;
   bool capturing = false;
-  uint64_t capturedGeneration = 0;
   std::vector<VideoState> frames;
+  std::vector<bool> blinkPhases;
 
   // The script's next item not yet taken, or null at its end. The program asks at every call,
   // so it is looked up once per item.
@@ -135,6 +143,7 @@ struct HeadlessBackend::State {
 
   // Takes in every item up to the next key: all keys before them have been read.
   void AdvanceScript() {
+    if (keyInQueue) return;
     while (const ScriptItem* next = NextItem()) {
       const ScriptItem& item = *next;
       if (item.kind == ScriptItem::Kind::kKey) return;
@@ -155,7 +164,24 @@ struct HeadlessBackend::State {
   // Snaps only watch: the keys after one arrive as they would without it.
   bool KeyDue() {
     AdvanceScript();
-    return NextItem() != nullptr && now >= nextKeyDue;
+    return !keyInQueue && NextItem() != nullptr && now >= nextKeyDue;
+  }
+
+  // The script's next key, once due, goes to the loop's queue; one at a time, since the keys
+  // after a wait are timed from the read of the key before.
+  bool HandOverDueKey() {
+    if (!KeyDue()) return false;
+    const uint8_t code = NextItem()->code;
+    TakeItem();
+    keyInQueue = true;
+    PushKeyCodes(std::span(&code, 1));
+    return true;
+  }
+
+  void MoveClockTo(uint64_t milliseconds, uint32_t nanoseconds = 0) {
+    if (milliseconds < now || (milliseconds == now && nanoseconds <= nanosecondsPastNow)) return;
+    now = milliseconds;
+    nanosecondsPastNow = nanoseconds;
   }
 
   void OpenLog() {
@@ -230,27 +256,6 @@ struct HeadlessBackend::State {
     }
   }
 
-  // A frame as a display shows it; each hue of a run of background changes gets its own.
-  void CaptureFrame(ShowPoint point) {
-    if (!ScreenMayBeShown(point, std::chrono::milliseconds(now))) return;
-    if (!capturing) {
-      while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();
-      return;
-    }
-    if (!BackgroundHuesWaiting() && Video().generation == capturedGeneration) return;
-    capturedGeneration = Video().generation;
-    do {
-      frames.push_back(Video());
-      frames.back().backgroundHue = TakeFrameBackgroundHue();
-    } while (BackgroundHuesWaiting());
-  }
-
-  // Every wait and poll of the program: what a display would show now.
-  void Waiting(uint64_t until, ShowPoint point = ShowPoint::kWait) {
-    CaptureFrame(point);
-    TakeSnapsDueBy(until);
-  }
-
   [[noreturn]] void FinishForLackOfKeys() {
     if (options.writeFinalSnapshot) WriteScreen("final");
     Halt(0);
@@ -264,12 +269,26 @@ struct HeadlessBackend::State {
   // that fall due meanwhile see the screen as it stands. Without keys it would block forever.
   void BlockUntilNextKey() {
     if (NextItem() != nullptr) {
-      Waiting(nextKeyDue);
-      now = std::max(now, nextKeyDue);
+      TakeSnapsDueBy(nextKeyDue);
+      MoveClockTo(nextKeyDue);
       return;
     }
-    Waiting(UINT64_MAX);
+    TakeSnapsDueBy(UINT64_MAX);
     FinishForLackOfKeys();
+  }
+
+  // A wait of ReadKey's until `until` (virtual nanoseconds): the clock moves on to the next key
+  // or to `until`, whichever comes first.
+  void WaitForKeyUntil(uint64_t until) {
+    if (NextItem() == nullptr) BlockUntilNextKey();
+    const uint64_t keyAt = nextKeyDue * kNanosecondsPerMillisecond;
+    if (until >= keyAt) {
+      BlockUntilNextKey();
+      return;
+    }
+    TakeSnapsDueBy(until / kNanosecondsPerMillisecond);
+    MoveClockTo(until / kNanosecondsPerMillisecond,
+                static_cast<uint32_t>(until % kNanosecondsPerMillisecond));
   }
 };
 
@@ -285,6 +304,7 @@ HeadlessBackend::~HeadlessBackend() {
 
 bool HeadlessBackend::OpenDisplay() {
   state_->displayOpen = state_->options.displayAvailable;
+  if (state_->displayOpen) DisplayOpened(kFrameInterval, Clock::duration::zero());
   return state_->displayOpen;
 }
 
@@ -292,36 +312,63 @@ void HeadlessBackend::CloseDisplay() {
   state_->displayOpen = false;
 }
 
-void HeadlessBackend::Delay(uint16_t milliseconds) {
+void HeadlessBackend::ShowFrame(const Frame& frame) {
+  State& s = *state_;
+  if (!s.capturing) return;
+  s.frames.push_back(frame.screen);
+  s.frames.back().backgroundHue = frame.backgroundHue;
+  s.blinkPhases.push_back(frame.blinkOn);
+}
+
+Backend::Clock::time_point HeadlessBackend::Time() {
+  const State& s = *state_;
+  return Clock::time_point(
+      std::chrono::nanoseconds(s.now * kNanosecondsPerMillisecond + s.nanosecondsPastNow));
+}
+
+void HeadlessBackend::DelayRequested(uint16_t milliseconds) {
   State& s = *state_;
   s.Log("Delay", milliseconds);
   s.AdvanceScript();
-  s.Waiting(s.now + milliseconds);
-  s.now += milliseconds;
+  s.TakeSnapsDueBy(s.now + milliseconds);
   if (milliseconds > 0) s.idlePolls = 0;
-  s.EndIfIdleForever();
 }
 
-bool HeadlessBackend::KeyPressed() {
+void HeadlessBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
   State& s = *state_;
-  if (s.KeyDue()) return true;
-  s.Waiting(s.now, ShowPoint::kPoll);
-  if (++s.idlePolls >= kPollsMeaningIdle) {
-    s.idlePolls = 0;
-    s.BlockUntilNextKey();
+  const auto untilNanoseconds = static_cast<uint64_t>(
+      std::max<int64_t>(std::chrono::nanoseconds(until.time_since_epoch()).count(), 0));
+  const bool poll = until <= Time();
+  switch (waiting) {
+    case WaitingIn::kDelay:
+      // The script's keys wait in it until the program asks for them.
+      if (poll) return;
+      s.MoveClockTo(untilNanoseconds / kNanosecondsPerMillisecond,
+                    static_cast<uint32_t>(untilNanoseconds % kNanosecondsPerMillisecond));
+      s.EndIfIdleForever();
+      return;
+    case WaitingIn::kPoll:
+      // A key already handed over, or one due now, is there without a look at the screen.
+      if (s.keyInQueue || s.HandOverDueKey()) return;
+      s.TakeSnapsDueBy(s.now);
+      if (++s.idlePolls >= kPollsMeaningIdle) {
+        s.idlePolls = 0;
+        s.BlockUntilNextKey();
+      }
+      s.EndIfIdleForever();
+      return;
+    case WaitingIn::kKey:
+      if (s.keyInQueue || s.HandOverDueKey() || poll) return;
+      s.WaitForKeyUntil(untilNanoseconds);
+      return;
   }
-  s.EndIfIdleForever();
-  return false;
 }
 
-uint8_t HeadlessBackend::ReadKey() {
+void HeadlessBackend::KeyTaken() {
   State& s = *state_;
-  while (!s.KeyDue()) s.BlockUntilNextKey();
-  const uint8_t code = s.NextItem()->code;
-  s.TakeItem();
+  s.keyInQueue = false;
   s.lastKeyRead = s.now;
   s.idlePolls = 0;
-  return code;
 }
 
 void HeadlessBackend::Sound(uint16_t hertz) {
@@ -383,11 +430,15 @@ const std::vector<std::string>& HeadlessBackend::Events() const {
 
 void HeadlessBackend::CaptureFramesAtWaits(bool on) {
   state_->capturing = on;
-  state_->capturedGeneration = Video().generation - 1;  // the screen as it stands counts
+  RequestRedraw();  // the screen as it stands counts
 }
 
 const std::vector<VideoState>& HeadlessBackend::CapturedFrames() const {
   return state_->frames;
+}
+
+const std::vector<bool>& HeadlessBackend::CapturedBlinkPhases() const {
+  return state_->blinkPhases;
 }
 
 }  // namespace platform

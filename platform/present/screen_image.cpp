@@ -96,10 +96,4 @@ std::vector<ScreenRect> UpdateTextImage(const VideoState& video, bool blinkOn,
                         kTextImageHeight);
 }
 
-bool TextScreenBlinks(const VideoState& video) {
-  if (video.cursorVisible) return true;
-  return std::any_of(video.text.begin(), video.text.end(),
-                     [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
-}
-
 }  // namespace platform

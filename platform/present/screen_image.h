@@ -18,7 +18,6 @@ uint32_t ShownColour(int colour);
 void RenderGraphicsImage(const VideoState& video, int backgroundHue, std::vector<uint32_t>& image);
 // Black background; blinking characters and the cursor show only while `blinkOn`.
 void RenderTextImage(const VideoState& video, bool blinkOn, std::vector<uint32_t>& image);
-bool TextScreenBlinks(const VideoState& video);
 
 // Everything that decides a text cell's pixels at one moment (glyph, colour, blink phase,
 // cursor) in one number: cells that look alike are drawn alike.

@@ -8,15 +8,12 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <deque>
 #include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/present/frame_image.h"
-#include "platform/present/frame_schedule.h"
-#include "platform/screen_timeline.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/presenter.h"
@@ -33,9 +30,7 @@ using std::chrono::duration;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// A BIOS-like keyboard buffer: keys held down during a long wait do not pile up without end.
-constexpr size_t kKeyBufferCodes = 32;
-// How long ReadKey sleeps when nothing on screen changes by itself.
+// How long a wait for events lasts at most when nothing on screen changes by itself.
 constexpr int kIdleWaitMilliseconds = 10'000;
 // The very end of a wait is spun out: a sleep may overshoot by tens of microseconds.
 constexpr microseconds kSpinTail{100};
@@ -63,11 +58,18 @@ class SdlBackend final : public Backend {
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Delay(uint16_t milliseconds) override;
-  bool KeyPressed() override;
-  uint8_t ReadKey() override;
+  // There is a window to show the screen in.
+  bool Showable() override { return WindowOpen() && !minimized_; }
+  void ShowFrame(const Frame& frame) override;
+  Clock::time_point Time() override { return Clock::now(); }
+  void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;
+  std::optional<uint8_t> ReadKeyWithoutDisplay() override;
   void Sound(uint16_t hertz) override;
   void NoSound() override;
+  bool TendSpeaker() override {
+    speaker_.PauseWhenSilent();
+    return speaker_.Running();
+  }
   TimeOfDay Now() override;
   std::optional<uint32_t> ForcedRandom(uint32_t) override { return std::nullopt; }
   void Terminate(int) override { ShutDown(); }
@@ -82,30 +84,17 @@ class SdlBackend final : public Backend {
   // Without a window manager nobody else keeps the window from getting smaller than the screen.
   void KeepMinimumSize(int width, int height);
   void DrainEvents();
-  void Enqueue(const std::vector<uint8_t>& codes);
   // Waits for the next event, at most `timeoutMilliseconds`.
-  void WaitForEvent(int timeoutMilliseconds);
+  void WaitForOneEvent(int timeoutMilliseconds);
 
-  // There is a window to show the screen in.
-  bool Showable() const { return WindowOpen() && !minimized_; }
-  void PresentIfDue();
-  // Within a wait ending at `deadline`: a frame that would overrun the wait is put off to the
-  // next wait point, but never by more than a frame.
-  // Returns whether a wanted frame was put off.
-  bool PresentIfDueBefore(Clock::time_point deadline);
-  void Present(Clock::time_point now);
   std::string title_;
   SDL_Window* window_ = nullptr;
   FrameImage frame_;
   std::unique_ptr<Presenter> presenter_;
   bool presenterStale_ = true;  // the window may not show the last frame
-  Scaling scaling_ = Scaling::kEven;
   bool minimized_ = false;
   int windowedWidth_ = kScreenWidth;  // the size to return to from full screen
   int windowedHeight_ = kScreenHeight;
-  FrameSchedule schedule_;
-
-  std::deque<uint8_t> keys_;
   bool dropTextOfLastKey_ = false;
 
   SdlSpeaker speaker_;
@@ -162,14 +151,15 @@ bool SdlBackend::OpenDisplay() {
   frame_.Invalidate();
   presenterStale_ = true;
 
+  Clock::duration frameInterval = milliseconds(16);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30) {
-    schedule_.SetFrameInterval(
-        std::chrono::duration_cast<Clock::duration>(duration<double>(1.0 / mode.refresh_rate)));
+    frameInterval =
+        std::chrono::duration_cast<Clock::duration>(duration<double>(1.0 / mode.refresh_rate));
   }
   SDL_StartTextInput();
   minimized_ = false;
-  schedule_.Restart(Clock::now());
+  DisplayOpened(frameInterval, milliseconds(2));
   return true;
 }
 
@@ -181,13 +171,13 @@ void SdlBackend::CloseDisplay() {
     // the window away when the connection closes.
     (void)presenter_.release();
     window_ = nullptr;
-    keys_.clear();
+    DropWaitingKeys();
     return;
   }
   presenter_.reset();  // before the window it draws into
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  keys_.clear();
+  DropWaitingKeys();
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -216,15 +206,13 @@ TimeOfDay SdlBackend::Now() {
           static_cast<uint16_t>(now.tv_nsec / 10'000'000)};
 }
 
-void SdlBackend::Enqueue(const std::vector<uint8_t>& codes) {
-  if (codes.empty() || keys_.size() + codes.size() > kKeyBufferCodes) return;
-  keys_.insert(keys_.end(), codes.begin(), codes.end());
-}
-
 void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keycode keycode = key.keysym.sym;
   const uint16_t modifiers = key.keysym.mod;
-  if (IsFullscreenToggle(keycode, modifiers)) {
+  const PcKeyPress press = PcKeyPressOf(keycode, key.keysym.scancode, modifiers);
+  const DisplayKey displayKey = PressDisplayKey(press, key.repeat != 0);
+  if (displayKey == DisplayKey::kScaling) return;  // no game reads Scroll Lock
+  if (displayKey == DisplayKey::kFullscreen) {
     dropTextOfLastKey_ = true;
     if (key.repeat == 0) {
       const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -236,23 +224,14 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
-      schedule_.RequestRedraw();
+      RequestRedraw();
     }
     return;
   }
-  if (IsScalingToggle(keycode, modifiers)) {
-    // Scroll Lock switches between even scaling and whole factors with wider bars; no game
-    // reads it.
-    if (key.repeat == 0) {
-      scaling_ = scaling_ == Scaling::kEven ? Scaling::kWholeFactor : Scaling::kEven;
-      schedule_.RequestRedraw();
-    }
-    return;
-  }
-  const std::vector<uint8_t> codes = PcKeyCodes(keycode, key.keysym.scancode, modifiers);
+  const std::vector<uint8_t> codes = PcKeyCodes(press);
   // The text event that follows a command key must not type its character as well.
   dropTextOfLastKey_ = !codes.empty() || SuppressesText(modifiers);
-  Enqueue(codes);
+  PushKeyCodes(codes);
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
@@ -265,14 +244,14 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
       minimized_ = false;
-      schedule_.RequestRedraw();
+      RequestRedraw();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       KeepMinimumSize(window.data1, window.data2);
-      schedule_.RequestRedraw();
+      RequestRedraw();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      schedule_.RequestRedraw();
+      RequestRedraw();
       break;
     default:
       break;
@@ -296,7 +275,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       if (dropTextOfLastKey_) {
         dropTextOfLastKey_ = false;
       } else {
-        Enqueue(Cp437FromTextInput(event.text.text));
+        PushText(event.text.text);
       }
       break;
     case SDL_WINDOWEVENT:
@@ -304,7 +283,8 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     default:
       if (event.type == gSyntheticKeyEvent.load() && event.type != 0) {
-        Enqueue({static_cast<uint8_t>(event.user.code)});
+        const auto code = static_cast<uint8_t>(event.user.code);
+        PushKeyCodes(std::span(&code, 1));
       }
       break;
   }
@@ -315,7 +295,7 @@ void SdlBackend::DrainEvents() {
   while (WindowOpen() && SDL_PollEvent(&event) != 0) HandleEvent(event);
 }
 
-void SdlBackend::WaitForEvent(int timeoutMilliseconds) {
+void SdlBackend::WaitForOneEvent(int timeoutMilliseconds) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, std::clamp(timeoutMilliseconds, 1, kIdleWaitMilliseconds)) !=
       0) {
@@ -323,127 +303,61 @@ void SdlBackend::WaitForEvent(int timeoutMilliseconds) {
   }
 }
 
-void SdlBackend::PresentIfDue() {
-  schedule_.PresentIfDue(Showable(), [this](Clock::time_point now) { Present(now); });
+void SdlBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
+  DrainEvents();
+  const auto now = Clock::now();
+  if (until <= now) return;
+  if (WindowOpen()) {
+    // SDL's event wait counts whole milliseconds and may end one late: it stops a millisecond
+    // short of `until`, and a plain sleep does the rest.
+    const auto wholeMilliseconds =
+        std::chrono::duration_cast<milliseconds>(until - now).count() - 1;
+    if (wholeMilliseconds >= 1) {
+      WaitForOneEvent(
+          static_cast<int>(std::min<int64_t>(wholeMilliseconds, kIdleWaitMilliseconds)));
+      return;
+    }
+  }
+  // The very end of a Delay is spun out: a sleep may overshoot by tens of microseconds.
+  const auto sleepUntil = waiting == WaitingIn::kDelay ? until - kSpinTail : until;
+  if (sleepUntil > now) {
+    std::this_thread::sleep_for(sleepUntil - now);
+  } else {
+    std::this_thread::yield();
+  }
 }
 
-bool SdlBackend::PresentIfDueBefore(Clock::time_point deadline) {
-  return schedule_.PresentIfDueBefore(deadline, Showable(),
-                                      [this](Clock::time_point now) { Present(now); });
-}
-
-void SdlBackend::Present(Clock::time_point now) {
-  const VideoState& video = Video();
-  const uint64_t generation = video.generation;
-  const bool blinkOn = schedule_.BlinkOn(now);
-  const int hue = FrameSchedule::TakeFrameHue(video);
-  const std::vector<ScreenRect> changed = frame_.Update(video, hue, blinkOn);
-  const bool whole = schedule_.RedrawRequested() || presenterStale_;
-  presenterStale_ = !presenter_->Show(frame_, changed, whole, scaling_);
-  if (gFrameObserver) gFrameObserver(video, hue);
+void SdlBackend::ShowFrame(const Frame& frame) {
+  const VideoState& video = frame.screen;
+  const std::vector<ScreenRect> changed = frame_.Update(video, frame.backgroundHue, frame.blinkOn);
+  const Scaling scaling = frame.wholeFactorScaling ? Scaling::kWholeFactor : Scaling::kEven;
+  presenterStale_ = !presenter_->Show(frame_, changed, frame.redraw || presenterStale_, scaling);
+  if (gFrameObserver) gFrameObserver(video, frame.backgroundHue);
   const auto shownAt = Clock::now();
 
-  {
-    std::lock_guard lock(gStatsMutex);
-    ++gStats.framesPresented;
-    if (video.mode == ScreenMode::kGraphics) {
-      auto& hues = gStats.backgroundHuesShown;
-      hues.push_back(static_cast<uint8_t>(hue));
-      if (hues.size() > 64) hues.erase(hues.begin());
-    }
-    if (generation != schedule_.ShownGeneration()) {
-      gStats.lastNewGeneration = generation;
-      gStats.lastNewGenerationShownAt = shownAt;
-    }
+  std::lock_guard lock(gStatsMutex);
+  ++gStats.framesPresented;
+  if (video.mode == ScreenMode::kGraphics) {
+    auto& hues = gStats.backgroundHuesShown;
+    hues.push_back(static_cast<uint8_t>(frame.backgroundHue));
+    if (hues.size() > 64) hues.erase(hues.begin());
   }
-  schedule_.Shown(video, hue, blinkOn, now, shownAt);
+  if (frame.newPicture) {
+    gStats.lastNewGeneration = video.generation;
+    gStats.lastNewGenerationShownAt = shownAt;
+  }
 }
 
-void SdlBackend::Delay(uint16_t milliseconds) {
-  const auto start = Clock::now();
-  const auto deadline = start + std::chrono::milliseconds(milliseconds);
-  ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
-  while (true) {
+std::optional<uint8_t> SdlBackend::ReadKeyWithoutDisplay() {
+  if (WindowOpen()) return std::nullopt;
+  // Without a window the terminal is the keyboard; its end means nobody is left to type.
+  unsigned char byte = 0;
+  ssize_t got = 0;
+  while ((got = ReadUnlessStopped(STDIN_FILENO, &byte, 1)) < 0 && errno == EINTR) {
     HaltIfStopRequested();
-    DrainEvents();
-    const bool framePutOff = PresentIfDueBefore(deadline);
-    speaker_.PauseWhenSilent();
-    const auto now = Clock::now();
-    if (now >= deadline) return;
-    auto wakeAt = deadline - kSpinTail;
-    if (WindowOpen()) {
-      if (!framePutOff) wakeAt = std::min(wakeAt, schedule_.NextFrameAt(now, Showable()));
-      // SDL's event wait counts whole milliseconds and may end one late: it stops a
-      // millisecond short of the deadline, and a plain sleep does the rest.
-      const auto eventWaitEnd = std::min(wakeAt, deadline - std::chrono::milliseconds(1));
-      const auto wholeMilliseconds =
-          std::chrono::duration_cast<std::chrono::milliseconds>(eventWaitEnd - now).count();
-      if (wholeMilliseconds >= 1) {
-        WaitForEvent(static_cast<int>(wholeMilliseconds));
-        continue;
-      }
-    }
-    if (wakeAt > now) {
-      std::this_thread::sleep_for(wakeAt - now);
-    } else {
-      std::this_thread::yield();
-    }
   }
-}
-
-bool SdlBackend::KeyPressed() {
-  HaltIfStopRequested();
-  DrainEvents();
-  // A program that polls may be between two drawing steps; the timeline knows when it is not.
-  if (ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch())) PresentIfDue();
-  return !keys_.empty();
-}
-
-uint8_t SdlBackend::ReadKey() {
-  if (!WindowOpen()) {
-    // Without a window the terminal is the keyboard; its end means nobody is left to type.
-    unsigned char byte = 0;
-    ssize_t got = 0;
-    while ((got = ReadUnlessStopped(STDIN_FILENO, &byte, 1)) < 0 && errno == EINTR) {
-      HaltIfStopRequested();
-    }
-    if (got != 1) Halt(0);
-    return byte == '\n' ? 13 : byte;
-  }
-  bool waiting = false;
-  while (true) {
-    HaltIfStopRequested();
-    DrainEvents();
-    if (!keys_.empty()) {
-      const uint8_t code = keys_.front();
-      keys_.pop_front();
-      return code;
-    }
-    if (!waiting) {
-      // Only now does the program wait: what it has drawn so far is a finished picture.
-      ScreenMayBeShown(ShowPoint::kWait, Clock::now().time_since_epoch());
-      waiting = true;
-    }
-    PresentIfDue();
-    speaker_.PauseWhenSilent();
-    const auto now = Clock::now();
-    auto wakeAt = schedule_.NextFrameAt(now, Showable());
-    // A fading tone ends within milliseconds; then the audio device is paused.
-    if (speaker_.Running()) wakeAt = std::min(wakeAt, now + std::chrono::milliseconds(50));
-    if (wakeAt == Clock::time_point::max()) {
-      WaitForEvent(kIdleWaitMilliseconds);
-      continue;
-    }
-    // SDL's event wait counts whole milliseconds and may end one late; a frame due sooner than
-    // that is waited for with a plain sleep.
-    const auto wholeMilliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - now).count() - 1;
-    if (wholeMilliseconds >= 1) {
-      WaitForEvent(static_cast<int>(std::min<int64_t>(wholeMilliseconds, kIdleWaitMilliseconds)));
-    } else if (wakeAt > now) {
-      std::this_thread::sleep_for(wakeAt - now);
-    }
-  }
+  if (got != 1) Halt(0);
+  return byte == '\n' ? 13 : byte;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,10 +16,8 @@
 #include "platform/pc_keys.h"
 #include "platform/present/even_scaler.h"
 #include "platform/present/frame_image.h"
-#include "platform/present/frame_schedule.h"
 #include "platform/present/layout.h"
 #include "platform/present/screen_image.h"
-#include "platform/screen_timeline.h"
 #include "platform/speaker/scheduled_speaker.h"
 #include "platform/system.h"
 #include "platform/video.h"
@@ -52,9 +49,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A BIOS-like keyboard buffer, as in the window.
-constexpr size_t kKeyBufferCodes = 32;
-// How long ReadKey waits when nothing on screen changes by itself; a key ends it at once.
+// How long a wait lasts at most when nothing on screen changes by itself; a key ends a ReadKey's
+// wait at once.
 constexpr milliseconds kIdleWait{10'000};
 // A program that polls or waits only briefly still lets the browser run this often: events,
 // sound and the picture on the page all wait for that.
@@ -81,11 +77,17 @@ class WebBackend final : public Backend {
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Delay(uint16_t milliseconds) override;
-  bool KeyPressed() override;
-  uint8_t ReadKey() override;
+  // There is a page to show the screen on.
+  bool Showable() override { return displayOpen_ && !hidden_; }
+  void ShowFrame(const Frame& frame) override;
+  Clock::time_point Time() override { return Clock::now(); }
+  void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;
   void Sound(uint16_t hertz) override;
   void NoSound() override;
+  bool TendSpeaker() override {
+    PauseAudioWhenSilent();
+    return audioRunning_;
+  }
   TimeOfDay Now() override;
   std::optional<uint32_t> ForcedRandom(uint32_t n) override;
   void Terminate(int exitCode) override;
@@ -94,10 +96,8 @@ class WebBackend final : public Backend {
   int KeyDown(std::string_view code, std::string_view key, std::string_view printed,
               int modifierBits);
   // Text that came without a key of its own (an input method, a dead key's character).
-  void TypeText(std::string_view utf8) {
-    for (uint8_t code : Cp437FromTextInput(utf8)) Enqueue({code});
-  }
-  void Redraw() { schedule_.RequestRedraw(); }
+  void TypeText(std::string_view utf8) { PushText(utf8); }
+  void Redraw() { RequestRedraw(); }
   void SetHidden(bool hidden);
   void StartAudio(int sampleRate);
   float* RenderAudio(int count);
@@ -110,46 +110,31 @@ class WebBackend final : public Backend {
     if (framesShown_ == 0) return 0;
     return frame_.Mode() == ScreenMode::kGraphics ? 2 : 1;
   }
-  bool WaitingForKey() const { return waitingForKey_ && keys_.empty(); }
-  uint64_t WaitsDone() const { return waitsDone_; }
+  bool WaitingForKey() const { return ProgramWaitsForKey(); }
+  uint64_t WaitsDone() const { return DelaysDone(); }
   // Where the last frame went on the canvas: x, y, width, height, the whole factors, and 1 when
   // nothing was filtered; and the RGB of each colour number in it.
   const int* ShownLayout();
   const uint32_t* ShownPalette();
 
  private:
-  void Enqueue(const std::vector<uint8_t>& codes);
   // Lets the browser run when it has not for a while.
   void YieldNowAndThen();
   void Sleep(Clock::duration duration, bool wakeOnKey);
 
-  // There is a page to show the screen on.
-  bool Showable() const { return displayOpen_ && !hidden_; }
-  void PresentIfDue();
-  bool PresentIfDueBefore(Clock::time_point deadline);
-  void Present(Clock::time_point now);
   void ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole);
   void PauseAudioWhenSilent();
   // The speaker plays `hertz` from now on; `requested` when the program asked for it (not only
   // a tone taken up again).
   void StartTone(uint16_t hertz, bool requested);
-  // How long the page has been hidden in all, up to `now`.
-  Clock::duration HiddenSoFar(Clock::time_point now) const {
-    return hiddenBefore_ + (hidden_ ? now - hiddenSince_ : Clock::duration::zero());
-  }
-
   bool displayOpen_ = false;
   bool hidden_ = false;
-  Clock::time_point hiddenSince_{};
-  Clock::duration hiddenBefore_{};  // the spells before the current one
-  uint64_t waitsDone_ = 0;
   FrameImage frame_;
   EvenScaler scaler_;
   Scaling scaling_ = Scaling::kEven;
   std::vector<uint32_t> canvasPixels_;  // RGBA bytes, as the canvas takes them
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
-  FrameSchedule schedule_;
   Clock::time_point lastYield_ = Clock::now();
   uint64_t framesShown_ = 0;
   int shownHue_ = 0;  // of the last frame, for the test hooks
@@ -158,9 +143,6 @@ class WebBackend final : public Backend {
   PictureLayout shownLayout_;
   std::array<int, 7> shownLayoutNumbers_{};
   std::array<uint32_t, 16> shownPalette_{};
-  bool waitingForKey_ = false;
-
-  std::deque<uint8_t> keys_;
 
   std::unique_ptr<ScheduledSpeaker> speaker_;  // once the page may play sound
   bool audioRunning_ = false;
@@ -175,21 +157,15 @@ bool WebBackend::OpenDisplay() {
   WebDisplayOpen(1);
   frame_.Invalidate();
   // Browsers draw at the display's rate; 60 Hz is what nearly all of them have.
-  schedule_.SetFrameInterval(std::chrono::microseconds(16'667));
-  schedule_.Restart(Clock::now());
+  DisplayOpened(std::chrono::microseconds(16'667), milliseconds(2));
   return true;
 }
 
 void WebBackend::CloseDisplay() {
   if (!displayOpen_) return;
   displayOpen_ = false;
-  keys_.clear();
+  DropWaitingKeys();
   WebDisplayOpen(0);
-}
-
-void WebBackend::Enqueue(const std::vector<uint8_t>& codes) {
-  if (codes.empty() || keys_.size() + codes.size() > kKeyBufferCodes) return;
-  keys_.insert(keys_.end(), codes.begin(), codes.end());
 }
 
 int WebBackend::KeyDown(std::string_view code, std::string_view key, std::string_view printed,
@@ -204,16 +180,18 @@ int WebBackend::KeyDown(std::string_view code, std::string_view key, std::string
   modifiers.gui = (modifierBits & 16) != 0;
   modifiers.numLock = (modifierBits & 32) != 0;
   const PcKeyPress press = PcKeyPressOfDom(code, key, modifiers, printed);
-  // Full screen needs the browser's own key handler, which is where this call comes from.
-  if (IsFullscreenToggle(press)) return kPreventDefault | kToggleFullscreen;
-  if (IsScalingToggle(press)) {
-    scaling_ = scaling_ == Scaling::kEven ? Scaling::kWholeFactor : Scaling::kEven;
-    schedule_.RequestRedraw();
-    return kPreventDefault;
+  switch (PressDisplayKey(press, false)) {
+    case DisplayKey::kFullscreen:
+      // Full screen needs the browser's own key handler, which is where this call comes from.
+      return kPreventDefault | kToggleFullscreen;
+    case DisplayKey::kScaling:
+      return kPreventDefault;
+    case DisplayKey::kNone:
+      break;
   }
   std::vector<uint8_t> codes = PcKeyCodes(press);
   if (codes.empty() && !SuppressesText(modifiers)) codes = Cp437FromTextInput(TypedText(key));
-  Enqueue(codes);
+  PushKeyCodes(codes);
   // Keys the browser would use (scrolling, going back, its function keys) stay in the game.
   const bool named = press.key != PcKey::kCharacter && press.key != PcKey::kOther;
   return !codes.empty() || named ? kPreventDefault : 0;
@@ -249,14 +227,10 @@ void WebBackend::PauseAudioWhenSilent() {
 // the hidden time out, so that a speed check that was hidden for a while still measures this
 // machine and not the browser's throttling.
 void WebBackend::SetHidden(bool hidden) {
-  schedule_.RequestRedraw();
+  RequestRedraw();
   if (hidden == hidden_) return;
   const auto now = Clock::now();
-  if (hidden) {
-    hiddenSince_ = now;
-  } else {
-    hiddenBefore_ += now - hiddenSince_;
-  }
+  HoldProgram(hidden);
   hidden_ = hidden;
   if (!speaker_) return;
   if (hidden) {
@@ -290,8 +264,7 @@ void WebBackend::NoSound() {
 }
 
 TimeOfDay WebBackend::Now() {
-  double day = WebDayMilliseconds() - MillisecondsOf(HiddenSoFar(Clock::now()));
-  if (day < 0) day += kMillisecondsPerDay;
+  double day = WebDayMilliseconds();
   const auto clock =
       static_cast<uint64_t>(std::max(day, 0.0)) % static_cast<uint64_t>(kMillisecondsPerDay);
   TimeOfDay time;
@@ -332,25 +305,14 @@ void WebBackend::YieldNowAndThen() {
   if (Clock::now() - lastYield_ >= kYieldEvery) Sleep(Clock::duration::zero(), false);
 }
 
-void WebBackend::PresentIfDue() {
-  schedule_.PresentIfDue(Showable(), [this](Clock::time_point now) { Present(now); });
-}
-
-bool WebBackend::PresentIfDueBefore(Clock::time_point deadline) {
-  return schedule_.PresentIfDueBefore(deadline, Showable(),
-                                      [this](Clock::time_point now) { Present(now); });
-}
-
-void WebBackend::Present(Clock::time_point now) {
-  const VideoState& video = Video();
-  const bool blinkOn = schedule_.BlinkOn(now);
-  const int hue = FrameSchedule::TakeFrameHue(video);
+void WebBackend::ShowFrame(const Frame& frame) {
+  const VideoState& video = frame.screen;
   const bool modeChanged = framesShown_ == 0 || video.mode != frame_.Mode();
-  const std::vector<ScreenRect> changed = frame_.Update(video, hue, blinkOn);
-  ShowOnCanvas(changed, schedule_.RedrawRequested() || modeChanged);
+  const std::vector<ScreenRect> changed = frame_.Update(video, frame.backgroundHue, frame.blinkOn);
+  scaling_ = frame.wholeFactorScaling ? Scaling::kWholeFactor : Scaling::kEven;
+  ShowOnCanvas(changed, frame.redraw || modeChanged);
   ++framesShown_;
-  shownHue_ = hue;
-  schedule_.Shown(video, hue, blinkOn, now, Clock::now());
+  shownHue_ = frame.backgroundHue;
 }
 
 void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole) {
@@ -434,62 +396,15 @@ const int8_t* WebBackend::ShownColours() {
   return shownColours_.data();
 }
 
-void WebBackend::Delay(uint16_t milliseconds) {
-  const auto start = Clock::now();
-  auto deadline = start + std::chrono::milliseconds(milliseconds);
-  ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
-  while (true) {
-    if (hidden_) {
-      // Stands still until shown (see SetHidden), then waits what was left.
-      const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-      while (hidden_) {
-        PauseAudioWhenSilent();
-        Sleep(audioRunning_ ? std::chrono::milliseconds(500) : kIdleWait, true);
-      }
-      deadline = Clock::now() + left;
-    }
-    const bool framePutOff = PresentIfDueBefore(deadline);
-    PauseAudioWhenSilent();
-    const auto now = Clock::now();
-    if (now >= deadline) break;
-    auto wakeAt = deadline;
-    if (!framePutOff) wakeAt = std::min(wakeAt, schedule_.NextFrameAt(now, Showable()));
-    Sleep(wakeAt - now, false);
+void WebBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
+  const auto now = Clock::now();
+  if (until <= now) {
+    YieldNowAndThen();
+    return;
   }
-  ++waitsDone_;
-  YieldNowAndThen();
-}
-
-bool WebBackend::KeyPressed() {
-  // A program that polls may be between two drawing steps; the timeline knows when it is not.
-  if (ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch())) PresentIfDue();
-  YieldNowAndThen();
-  return !keys_.empty();
-}
-
-uint8_t WebBackend::ReadKey() {
-  bool waiting = false;
-  while (true) {
-    if (!keys_.empty()) {
-      waitingForKey_ = false;
-      const uint8_t code = keys_.front();
-      keys_.pop_front();
-      return code;
-    }
-    if (!waiting) {
-      // Only now does the program wait: what it has drawn so far is a finished picture.
-      ScreenMayBeShown(ShowPoint::kWait, Clock::now().time_since_epoch());
-      waiting = true;
-    }
-    PresentIfDue();
-    PauseAudioWhenSilent();
-    const auto now = Clock::now();
-    waitingForKey_ = !schedule_.FrameWanted(now, Showable());
-    auto wakeAt = std::min(schedule_.NextFrameAt(now, Showable()), now + kIdleWait);
-    // A fading tone ends within milliseconds; then the audio graph is paused.
-    if (audioRunning_) wakeAt = std::min(wakeAt, now + milliseconds(50));
-    Sleep(wakeAt - now, true);
-  }
+  // Any event of the page ends a wait for a key, and a hold's: it may be the page shown again.
+  Sleep(std::min(until - now, Clock::duration(kIdleWait)),
+        waiting == WaitingIn::kKey || ProgramHeld());
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ class WatchedRound : public platform::HeadlessBackend {
   WatchedRound(const falling::FallingPieces<Shape>& pieces, const Board& board)
       : HeadlessBackend(Options()), pieces_(pieces), board_(board) {}
 
-  // Virtual time only: the headless clock's idle rule would end a program that reads no script.
-  void Delay(uint16_t /*milliseconds*/) override { lastCall_ = Call::kDelay; }
+  // A clock of its own: the headless clock's idle rule would end a program that reads no script.
+  Clock::time_point Time() override { return clock_; }
+  void DelayRequested(uint16_t /*milliseconds*/) override { lastCall_ = Call::kDelay; }
 
   std::optional<uint32_t> ForcedRandom(uint32_t n) final {
     lastCall_ = Call::kRandom;
@@ -61,26 +62,39 @@ class WatchedRound : public platform::HeadlessBackend {
     CheckWell();
     keys_.clear();
     next_ = 0;
+    platform::DropWaitingKeys();
+    keyInQueue_ = false;
     ++piecesStarted_;
     return StartPiece(n);
   }
 
-  bool KeyPressed() final {
-    // A wait followed by a poll: the piece has just made a fall step.
-    if (lastCall_ == Call::kDelay) CheckTouchUp();
-    lastCall_ = Call::kPoll;
-    if (next_ >= keys_.size()) Steer();
-    return next_ < keys_.size();
-  }
-
-  uint8_t ReadKey() final {
-    lastCall_ = Call::kRead;
-    if (next_ >= keys_.size()) {
-      ADD_FAILURE() << "the round read a key that was not waiting";
-      return kKeys.giveUp;
+  // The served keys go to the queue one at a time, as the program takes them.
+  void WaitForEvent(Clock::time_point until, platform::WaitingIn waiting) final {
+    if (waiting == platform::WaitingIn::kDelay) {
+      clock_ = std::max(clock_, until);
+      return;
     }
-    return keys_[next_++];
+    if (waiting == platform::WaitingIn::kPoll) {
+      // A wait followed by a poll: the piece has just made a fall step.
+      if (lastCall_ == Call::kDelay) CheckTouchUp();
+      lastCall_ = Call::kPoll;
+      if (!keyInQueue_ && next_ >= keys_.size()) Steer();
+    } else {
+      lastCall_ = Call::kRead;
+    }
+    if (keyInQueue_) return;
+    uint8_t code = 0;
+    if (next_ < keys_.size()) {
+      code = keys_[next_++];
+    } else if (waiting == platform::WaitingIn::kKey) {
+      ADD_FAILURE() << "the round read a key that was not waiting";
+      code = kKeys.giveUp;
+    } else {
+      return;
+    }
+    keyInQueue_ = platform::PushKeyCodes(std::span(&code, 1));
   }
+  void KeyTaken() final { keyInQueue_ = false; }
 
   int wellChecks() const { return wellChecks_; }
   int touchUpChecks() const { return touchUpChecks_; }
@@ -171,6 +185,8 @@ class WatchedRound : public platform::HeadlessBackend {
   const Board& board_;
   std::vector<uint8_t> keys_;
   size_t next_ = 0;
+  bool keyInQueue_ = false;
+  Clock::time_point clock_{};
   Call lastCall_ = Call::kNone;
   int piecesStarted_ = 0;
   int wellChecks_ = 0;

@@ -21,9 +21,9 @@ class HeapWatchingBackend : public test_support::ScriptBoundBackend {
  public:
   HeapWatchingBackend(platform::HeadlessOptions options, std::vector<size_t>& used)
       : ScriptBoundBackend(std::move(options)), used_(used) {}
-  uint8_t ReadKey() override {
+  void KeyTaken() override {
     used_.push_back(platform::HeapUsed());
-    return ScriptBoundBackend::ReadKey();
+    ScriptBoundBackend::KeyTaken();
   }
 
  private:

@@ -1,7 +1,7 @@
-// When a backend that shows the screen puts up its next frame: about once per display refresh,
-// whenever the screen state, the background hue or a text screen's blink phase differs from
-// what is shown, and never a frame that would overrun a short wait by more than a frame's time.
-// The same for the window and the browser; what a frame is made of is each backend's own.
+// When a display puts up its next frame: about once per display refresh, whenever the screen
+// state, the background hue or a text screen's blink phase differs from what is shown, and never
+// a frame that would overrun a short wait by more than a frame's time. Worked out on the
+// backend's own clock (a virtual one in the headless twin), the same for every backend.
 #pragma once
 
 #include <chrono>
@@ -18,12 +18,17 @@ class FrameSchedule {
   // Half a blink period; text and cursor blink at about 2 Hz as on a PC.
   static constexpr std::chrono::milliseconds kBlinkHalfPeriod{267};
 
+  // Blinking counts from `epoch`; nothing is shown yet, and a frame may be shown at once.
+  explicit FrameSchedule(Clock::time_point epoch = Clock::now());
+
   // A display opened anew: it shows nothing yet, and may show a frame at once.
   void Restart(Clock::time_point now);
   // The picture on the display is gone (exposed, resized, scaled differently).
   void RequestRedraw() { redrawRequested_ = true; }
   bool RedrawRequested() const { return redrawRequested_; }
   void SetFrameInterval(Clock::duration interval) { frameInterval_ = interval; }
+  // What putting up a frame is expected to take before the first one was measured.
+  void SetPresentCost(Clock::duration cost) { presentCost_ = cost; }
 
   bool BlinkOn(Clock::time_point now) const;
   // Whether the screen as it stands differs from what the display shows; `showable` is false
@@ -38,28 +43,6 @@ class FrameSchedule {
   // Within a wait ending at `deadline`: a frame that would overrun the wait is put off to the
   // next wait point, but never by more than a frame.
   Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable);
-
-  // `present(now)` makes and shows a frame, when one is due.
-  template <typename Present>
-  void PresentIfDue(bool showable, Present&& present) {
-    const auto now = Clock::now();
-    if (Due(now, showable)) present(now);
-  }
-  // The same within a wait ending at `deadline`; true when a wanted frame was put off.
-  template <typename Present>
-  bool PresentIfDueBefore(Clock::time_point deadline, bool showable, Present&& present) {
-    const auto now = Clock::now();
-    switch (DueBefore(now, deadline, showable)) {
-      case Verdict::kNothing:
-        return false;
-      case Verdict::kPutOff:
-        return true;
-      case Verdict::kShowNow:
-        present(now);
-        return false;
-    }
-    return false;
-  }
 
   // The hue colour number 0 shows in the frame about to be made: each hue of a quick run of
   // background changes gets a frame of its own; a text frame takes none.
@@ -84,7 +67,7 @@ class FrameSchedule {
   Clock::duration frameInterval_ = std::chrono::milliseconds(16);
   Clock::duration presentCost_ = std::chrono::milliseconds(2);
   Clock::time_point lastPresentDone_{};
-  Clock::time_point blinkEpoch_ = Clock::now();
+  Clock::time_point blinkEpoch_;
 
   // What the display shows now.
   uint64_t shownGeneration_ = ~uint64_t{0};

@@ -1,11 +1,14 @@
-#include "platform/present/frame_schedule.h"
+#include "platform/frame_schedule.h"
 
 #include <algorithm>
 
-#include "platform/present/screen_image.h"
 #include "platform/screen_timeline.h"
 
 namespace platform {
+
+FrameSchedule::FrameSchedule(Clock::time_point epoch) : blinkEpoch_(epoch) {
+  Restart(epoch);
+}
 
 void FrameSchedule::Restart(Clock::time_point now) {
   redrawRequested_ = true;

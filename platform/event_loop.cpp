@@ -1,0 +1,282 @@
+// The loop every key and every frame goes through, the same for every backend (see backend.h):
+// the key queue, the display's own keys, holds, and the waits and polls of ReadKey, KeyPressed
+// and Delay with the frames a display shows during them.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/crt.h"
+#include "platform/frame_schedule.h"
+#include "platform/platform_state.h"
+#include "platform/screen_timeline.h"
+#include "platform/stop_signals.h"
+
+namespace platform {
+namespace {
+
+using Clock = Backend::Clock;
+using std::chrono::milliseconds;
+
+// A BIOS-like keyboard buffer: keys held down during a long wait do not pile up without end.
+constexpr size_t kKeyBufferCodes = 32;
+// A fading tone is looked after this often while the program waits for a key.
+constexpr milliseconds kSpeakerTending{50};
+
+// The queue as a ring: ReadKey takes from its front, the backend's events add at its back.
+class KeyQueue {
+ public:
+  bool Push(std::span<const uint8_t> codes) {
+    if (codes.empty() || count_ + codes.size() > kKeyBufferCodes) return false;
+    for (uint8_t code : codes) codes_[(first_ + count_++) % kKeyBufferCodes] = code;
+    return true;
+  }
+  bool Empty() const { return count_ == 0; }
+  uint8_t Pop() {
+    const uint8_t code = codes_[first_];
+    first_ = (first_ + 1) % kKeyBufferCodes;
+    --count_;
+    return code;
+  }
+  void Clear() { count_ = 0; }
+
+ private:
+  std::array<uint8_t, kKeyBufferCodes> codes_{};
+  size_t first_ = 0;
+  size_t count_ = 0;
+};
+
+struct Loop {
+  explicit Loop(Clock::time_point now) : schedule(now) {}
+
+  FrameSchedule schedule;
+  KeyQueue keys;
+  bool wholeFactorScaling = false;
+  bool held = false;
+  Clock::time_point heldSince{};
+  Clock::duration heldBefore{};  // the holds before the current one
+  bool waitingForKey = false;
+  uint64_t delaysDone = 0;
+};
+
+std::unique_ptr<Loop>& LoopState() {
+  static std::unique_ptr<Loop> loop;
+  return loop;
+}
+
+Loop& State() {
+  std::unique_ptr<Loop>& loop = LoopState();
+  if (!loop) loop = std::make_unique<Loop>(CurrentBackend().Time());
+  return *loop;
+}
+
+Clock::duration HeldUntil(const Loop& loop, Clock::time_point now) {
+  return loop.heldBefore + (loop.held ? now - loop.heldSince : Clock::duration::zero());
+}
+
+void Present(Backend& backend, Loop& loop, Clock::time_point now) {
+  const VideoState& video = Video();
+  const bool blinkOn = loop.schedule.BlinkOn(now);
+  const int hue = FrameSchedule::TakeFrameHue(video);
+  backend.ShowFrame({video, hue, blinkOn, loop.wholeFactorScaling, loop.schedule.RedrawRequested(),
+                     video.generation != loop.schedule.ShownGeneration()});
+  loop.schedule.Shown(video, hue, blinkOn, now, backend.Time());
+}
+
+void PresentIfDue(Backend& backend, Loop& loop) {
+  const Clock::time_point now = backend.Time();
+  if (loop.schedule.Due(now, backend.Showable())) Present(backend, loop, now);
+}
+
+// Within a wait ending at `deadline`; true when a wanted frame was put off.
+bool PresentIfDueBefore(Backend& backend, Loop& loop, Clock::time_point deadline) {
+  const Clock::time_point now = backend.Time();
+  switch (loop.schedule.DueBefore(now, deadline, backend.Showable())) {
+    case FrameSchedule::Verdict::kNothing:
+      return false;
+    case FrameSchedule::Verdict::kPutOff:
+      return true;
+    case FrameSchedule::Verdict::kShowNow:
+      Present(backend, loop, now);
+      return false;
+  }
+  return false;
+}
+
+// Frames and events go on while the program stands still.
+void WaitWhileHeld(Backend& backend, Loop& loop, WaitingIn waiting) {
+  while (loop.held) {
+    HaltIfStopRequested();
+    PresentIfDue(backend, loop);
+    const bool tending = backend.TendSpeaker();
+    const Clock::time_point now = backend.Time();
+    Clock::time_point wakeAt = loop.schedule.NextFrameAt(now, backend.Showable());
+    if (tending) wakeAt = std::min(wakeAt, now + kSpeakerTending);
+    backend.WaitForEvent(wakeAt, waiting);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+void ResetLoop() {
+  LoopState().reset();
+}
+
+TimeOfDay ProgramTimeOfDay() {
+  Backend& backend = CurrentBackend();
+  const TimeOfDay day = backend.Now();
+  const auto held = std::chrono::duration_cast<milliseconds>(HeldSoFar()).count();
+  if (held == 0) return day;
+  constexpr int64_t kDay = 24ll * 60 * 60 * 1000;
+  int64_t clock = ((day.hour * 60ll + day.minute) * 60ll + day.second) * 1000ll +
+                  day.hundredths * 10ll - held % kDay;
+  if (clock < 0) clock += kDay;
+  TimeOfDay time;
+  time.hour = static_cast<uint16_t>(clock / 3'600'000);
+  time.minute = static_cast<uint16_t>(clock / 60'000 % 60);
+  time.second = static_cast<uint16_t>(clock / 1000 % 60);
+  time.hundredths = static_cast<uint16_t>(clock / 10 % 100);
+  return time;
+}
+
+}  // namespace detail
+
+bool PushKeyCodes(std::span<const uint8_t> codes) {
+  return State().keys.Push(codes);
+}
+
+void PushText(std::string_view utf8) {
+  for (uint8_t code : Cp437FromTextInput(utf8)) PushKeyCodes(std::span(&code, 1));
+}
+
+DisplayKey PressDisplayKey(const PcKeyPress& press, bool repeated) {
+  if (IsFullscreenToggle(press)) return DisplayKey::kFullscreen;
+  if (!IsScalingToggle(press)) return DisplayKey::kNone;
+  if (!repeated) {
+    Loop& loop = State();
+    loop.wholeFactorScaling = !loop.wholeFactorScaling;
+    loop.schedule.RequestRedraw();
+  }
+  return DisplayKey::kScaling;
+}
+
+void DropWaitingKeys() {
+  State().keys.Clear();
+}
+
+void HoldProgram(bool held) {
+  Loop& loop = State();
+  if (held == loop.held) return;
+  const Clock::time_point now = CurrentBackend().Time();
+  if (held) {
+    loop.heldSince = now;
+  } else {
+    loop.heldBefore += now - loop.heldSince;
+  }
+  loop.held = held;
+  loop.schedule.RequestRedraw();
+}
+
+bool ProgramHeld() {
+  return State().held;
+}
+
+Backend::Clock::duration HeldSoFar() {
+  return HeldUntil(State(), CurrentBackend().Time());
+}
+
+void DisplayOpened(Backend::Clock::duration frameInterval, Backend::Clock::duration presentCost) {
+  Loop& loop = State();
+  loop.schedule.SetFrameInterval(frameInterval);
+  loop.schedule.SetPresentCost(presentCost);
+  loop.schedule.Restart(CurrentBackend().Time());
+}
+
+void RequestRedraw() {
+  State().schedule.RequestRedraw();
+}
+
+bool ProgramWaitsForKey() {
+  const Loop& loop = State();
+  return loop.waitingForKey && loop.keys.Empty();
+}
+
+uint64_t DelaysDone() {
+  return State().delaysDone;
+}
+
+void Delay(uint16_t milliseconds) {
+  Backend& backend = CurrentBackend();
+  Loop& loop = State();
+  backend.DelayRequested(milliseconds);
+  const Clock::time_point start = backend.Time();
+  // The wait ends when the program's clock, which stands still while held, has moved on this far.
+  const Clock::duration programEnd =
+      start.time_since_epoch() - HeldUntil(loop, start) + std::chrono::milliseconds(milliseconds);
+  ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
+  while (true) {
+    HaltIfStopRequested();
+    backend.WaitForEvent(backend.Time(), WaitingIn::kDelay);
+    WaitWhileHeld(backend, loop, WaitingIn::kDelay);
+    const Clock::time_point before = backend.Time();
+    const Clock::time_point deadline =
+        before + (programEnd - (before.time_since_epoch() - HeldUntil(loop, before)));
+    const bool framePutOff = PresentIfDueBefore(backend, loop, deadline);
+    backend.TendSpeaker();
+    const Clock::time_point now = backend.Time();
+    if (now >= deadline) break;
+    Clock::time_point wakeAt = deadline;
+    if (!framePutOff) wakeAt = std::min(wakeAt, loop.schedule.NextFrameAt(now, backend.Showable()));
+    backend.WaitForEvent(wakeAt, WaitingIn::kDelay);
+  }
+  ++loop.delaysDone;
+}
+
+bool KeyPressed() {
+  Backend& backend = CurrentBackend();
+  Loop& loop = State();
+  HaltIfStopRequested();
+  backend.WaitForEvent(backend.Time(), WaitingIn::kPoll);
+  WaitWhileHeld(backend, loop, WaitingIn::kPoll);
+  // A program that polls may be between two drawing steps; the timeline knows when it is not.
+  if (ScreenMayBeShown(ShowPoint::kPoll, backend.Time().time_since_epoch())) {
+    PresentIfDue(backend, loop);
+  }
+  return !loop.keys.Empty();
+}
+
+uint8_t ReadKey() {
+  Backend& backend = CurrentBackend();
+  if (const std::optional<uint8_t> key = backend.ReadKeyWithoutDisplay()) return *key;
+  Loop& loop = State();
+  bool waiting = false;
+  while (true) {
+    HaltIfStopRequested();
+    backend.WaitForEvent(backend.Time(), WaitingIn::kKey);
+    WaitWhileHeld(backend, loop, WaitingIn::kKey);
+    if (!loop.keys.Empty()) {
+      loop.waitingForKey = false;
+      const uint8_t code = loop.keys.Pop();
+      backend.KeyTaken();
+      return code;
+    }
+    if (!waiting) {
+      // Only now does the program wait: what it has drawn so far is a finished picture.
+      ScreenMayBeShown(ShowPoint::kWait, backend.Time().time_since_epoch());
+      waiting = true;
+    }
+    PresentIfDue(backend, loop);
+    const bool tending = backend.TendSpeaker();
+    const Clock::time_point now = backend.Time();
+    loop.waitingForKey = !loop.schedule.FrameWanted(now, backend.Showable());
+    Clock::time_point wakeAt = loop.schedule.NextFrameAt(now, backend.Showable());
+    if (tending) wakeAt = std::min(wakeAt, now + kSpeakerTending);
+    backend.WaitForEvent(wakeAt, WaitingIn::kKey);
+  }
+}
+
+}  // namespace platform
