@@ -2,6 +2,7 @@
 // screens captured as files and a log of every Sound, NoSound and Delay call.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -80,6 +81,9 @@ struct HeadlessOptions {
   std::string eventsLogPath;
   bool keepEvents = false;       // keep the log in memory for Events() even when it has a file
   bool displayAvailable = true;  // false: InitGraph fails, as without a display
+  // How long putting up a frame takes on the virtual clock: none, or a slow display's time for
+  // tests of how frames are scheduled around the program's waits.
+  std::chrono::nanoseconds frameTime{0};
 };
 
 class HeadlessBackend : public Backend {

@@ -314,6 +314,12 @@ void HeadlessBackend::CloseDisplay() {
 
 void HeadlessBackend::ShowFrame(const Frame& frame) {
   State& s = *state_;
+  if (s.options.frameTime.count() > 0) {
+    const uint64_t done = static_cast<uint64_t>(Time().time_since_epoch().count()) +
+                          static_cast<uint64_t>(s.options.frameTime.count());
+    s.MoveClockTo(done / kNanosecondsPerMillisecond,
+                  static_cast<uint32_t>(done % kNanosecondsPerMillisecond));
+  }
   if (!s.capturing) return;
   s.frames.push_back(frame.screen);
   s.frames.back().backgroundHue = frame.backgroundHue;
