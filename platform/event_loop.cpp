@@ -129,18 +129,11 @@ void ResetLoop() {
 TimeOfDay ProgramTimeOfDay() {
   Backend& backend = CurrentBackend();
   const TimeOfDay day = backend.Now();
-  const auto held = std::chrono::duration_cast<milliseconds>(HeldSoFar()).count();
+  const auto held = static_cast<uint64_t>(
+      std::chrono::duration_cast<milliseconds>(HeldSoFar()).count());
   if (held == 0) return day;
-  constexpr int64_t kDay = 24ll * 60 * 60 * 1000;
-  int64_t clock = ((day.hour * 60ll + day.minute) * 60ll + day.second) * 1000ll +
-                  day.hundredths * 10ll - held % kDay;
-  if (clock < 0) clock += kDay;
-  TimeOfDay time;
-  time.hour = static_cast<uint16_t>(clock / 3'600'000);
-  time.minute = static_cast<uint16_t>(clock / 60'000 % 60);
-  time.second = static_cast<uint16_t>(clock / 1000 % 60);
-  time.hundredths = static_cast<uint16_t>(clock / 10 % 100);
-  return time;
+  constexpr uint64_t kDay = 24ull * 60 * 60 * 1000;
+  return TimeOfDayAt(MillisecondsOf(day) + kDay - held % kDay);
 }
 
 }  // namespace detail

@@ -35,6 +35,22 @@ std::string_view MeaningOf(int code) {
 
 }  // namespace
 
+TimeOfDay TimeOfDayAt(uint64_t milliseconds) {
+  constexpr uint64_t kMillisecondsPerDay = 24ull * 60 * 60 * 1000;
+  const uint64_t clock = milliseconds % kMillisecondsPerDay;
+  TimeOfDay time;
+  time.hour = static_cast<uint16_t>(clock / 3'600'000);
+  time.minute = static_cast<uint16_t>(clock / 60'000 % 60);
+  time.second = static_cast<uint16_t>(clock / 1000 % 60);
+  time.hundredths = static_cast<uint16_t>(clock / 10 % 100);
+  return time;
+}
+
+uint64_t MillisecondsOf(const TimeOfDay& time) {
+  return ((time.hour * 60ull + time.minute) * 60ull + time.second) * 1000ull +
+         time.hundredths * 10ull;
+}
+
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
   const TimeOfDay now = detail::ProgramTimeOfDay();
   hour = now.hour;

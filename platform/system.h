@@ -14,6 +14,11 @@ struct TimeOfDay {
   uint16_t hundredths = 0;
 };
 
+// The time of day `milliseconds` after midnight (taken modulo a day).
+TimeOfDay TimeOfDayAt(uint64_t milliseconds);
+// Milliseconds after midnight.
+uint64_t MillisecondsOf(const TimeOfDay& time);
+
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
 
 // The generator gives the same sequence for the same seed on every platform.

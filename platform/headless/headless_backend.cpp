@@ -21,7 +21,6 @@
 namespace platform {
 namespace {
 
-constexpr uint64_t kMillisecondsPerDay = 24ull * 60 * 60 * 1000;
 constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
 // On a virtual clock a frame takes no time to put up.
 constexpr std::chrono::nanoseconds kFrameInterval{16'666'667};
@@ -386,17 +385,7 @@ void HeadlessBackend::NoSound() {
 }
 
 TimeOfDay HeadlessBackend::Now() {
-  const TimeOfDay& start = state_->options.start;
-  const uint64_t startMilliseconds =
-      ((start.hour * 60ull + start.minute) * 60ull + start.second) * 1000ull +
-      start.hundredths * 10ull;
-  const uint64_t clock = (startMilliseconds + state_->now) % kMillisecondsPerDay;
-  TimeOfDay time;
-  time.hour = static_cast<uint16_t>(clock / 3600000);
-  time.minute = static_cast<uint16_t>(clock / 60000 % 60);
-  time.second = static_cast<uint16_t>(clock / 1000 % 60);
-  time.hundredths = static_cast<uint16_t>(clock / 10 % 100);
-  return time;
+  return TimeOfDayAt(MillisecondsOf(state_->options.start) + state_->now);
 }
 
 std::optional<uint32_t> HeadlessBackend::ForcedRandom(uint32_t n) {

@@ -60,7 +60,6 @@ constexpr milliseconds kYieldEvery{4};
 constexpr double kTimerSlackMilliseconds = 1.0;
 // The audio graph is paused after this much silence, as the window closes its device.
 constexpr int kPauseAfterSeconds = 2;
-constexpr double kMillisecondsPerDay = 86'400'000.0;
 constexpr uint32_t kOpaqueBlackRgba = 0xFF000000u;
 
 double MillisecondsOf(Clock::duration duration) {
@@ -264,15 +263,7 @@ void WebBackend::NoSound() {
 }
 
 TimeOfDay WebBackend::Now() {
-  double day = WebDayMilliseconds();
-  const auto clock =
-      static_cast<uint64_t>(std::max(day, 0.0)) % static_cast<uint64_t>(kMillisecondsPerDay);
-  TimeOfDay time;
-  time.hour = static_cast<uint16_t>(clock / 3'600'000);
-  time.minute = static_cast<uint16_t>(clock / 60'000 % 60);
-  time.second = static_cast<uint16_t>(clock / 1000 % 60);
-  time.hundredths = static_cast<uint16_t>(clock / 10 % 100);
-  return time;
+  return TimeOfDayAt(static_cast<uint64_t>(std::max(WebDayMilliseconds(), 0.0)));
 }
 
 std::optional<uint32_t> WebBackend::ForcedRandom(uint32_t n) {
