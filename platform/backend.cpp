@@ -14,9 +14,15 @@ std::unique_ptr<Backend>& InstalledBackend() {
   return backend;
 }
 
+}  // namespace
+
+namespace detail {
+
+constinit Backend* installedBackend = nullptr;
+
 // A missing backend is a fault of the program, not of its input: a silent stand-in would let
 // a game run without a window, or a test against a screen it never set up.
-[[noreturn]] void NoBackendInstalled() {
+void NoBackendInstalled() {
   std::fputs(
       "no platform backend installed: InstallBackend must come before the first platform "
       "call\n",
@@ -25,17 +31,12 @@ std::unique_ptr<Backend>& InstalledBackend() {
   std::abort();
 }
 
-}  // namespace
+}  // namespace detail
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
   InstalledBackend() = std::move(backend);
+  detail::installedBackend = InstalledBackend().get();
   detail::ResetLoop();
-}
-
-Backend& CurrentBackend() {
-  std::unique_ptr<Backend>& backend = InstalledBackend();
-  if (!backend) NoBackendInstalled();
-  return *backend;
 }
 
 void ResetPlatformState() {

@@ -99,9 +99,16 @@ class Backend {
 // Every program installs one before its first platform call: the window in the games, the
 // headless twin in the tools and tests.
 void InstallBackend(std::unique_ptr<Backend> backend);
+namespace detail {
+extern Backend* installedBackend;
+[[noreturn]] void NoBackendInstalled();
+}  // namespace detail
 // With none installed there is nothing sensible to fall back on: the program is told so on
-// standard error and aborted.
-Backend& CurrentBackend();
+// standard error and aborted. Asked at every operation, so it is inline.
+inline Backend& CurrentBackend() {
+  if (detail::installedBackend == nullptr) detail::NoBackendInstalled();
+  return *detail::installedBackend;
+}
 
 // ---- For backends and other input sources (gamepads, touch, recordings): the shared loop ----
 

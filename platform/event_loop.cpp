@@ -61,15 +61,17 @@ struct Loop {
   uint64_t delaysDone = 0;
 };
 
-std::unique_ptr<Loop>& LoopState() {
-  static std::unique_ptr<Loop> loop;
-  return loop;
+// Made on first use, on the installed backend's clock; asked at every wait and poll.
+constinit Loop* gLoop = nullptr;
+
+[[gnu::noinline]] Loop& NewLoop() {
+  gLoop = new Loop(CurrentBackend().Time());
+  return *gLoop;
 }
 
-Loop& State() {
-  std::unique_ptr<Loop>& loop = LoopState();
-  if (!loop) loop = std::make_unique<Loop>(CurrentBackend().Time());
-  return *loop;
+inline Loop& State() {
+  if (gLoop != nullptr) [[likely]] return *gLoop;
+  return NewLoop();
 }
 
 Clock::duration HeldUntil(const Loop& loop, Clock::time_point now) {
@@ -91,8 +93,8 @@ void PresentIfDue(Backend& backend, Loop& loop) {
 }
 
 // Within a wait ending at `deadline`; true when a wanted frame was put off.
-bool PresentIfDueBefore(Backend& backend, Loop& loop, Clock::time_point deadline) {
-  const Clock::time_point now = backend.Time();
+bool PresentIfDueBefore(Backend& backend, Loop& loop, Clock::time_point now,
+                        Clock::time_point deadline) {
   switch (loop.schedule.DueBefore(now, deadline, backend.Showable())) {
     case FrameSchedule::Verdict::kNothing:
       return false;
@@ -123,7 +125,8 @@ void WaitWhileHeld(Backend& backend, Loop& loop, WaitingIn waiting) {
 namespace detail {
 
 void ResetLoop() {
-  LoopState().reset();
+  delete gLoop;
+  gLoop = nullptr;
 }
 
 TimeOfDay ProgramTimeOfDay() {
@@ -206,25 +209,27 @@ void Delay(uint16_t milliseconds) {
   Backend& backend = CurrentBackend();
   Loop& loop = State();
   backend.DelayRequested(milliseconds);
-  const Clock::time_point start = backend.Time();
+  Clock::time_point now = backend.Time();
   // The wait ends when the program's clock, which stands still while held, has moved on this far.
   const Clock::duration programEnd =
-      start.time_since_epoch() - HeldUntil(loop, start) + std::chrono::milliseconds(milliseconds);
-  ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
+      now.time_since_epoch() - HeldUntil(loop, now) + std::chrono::milliseconds(milliseconds);
+  ScreenMayBeShown(ShowPoint::kWait, now.time_since_epoch());
   while (true) {
     HaltIfStopRequested();
-    backend.WaitForEvent(backend.Time(), WaitingIn::kDelay);
-    WaitWhileHeld(backend, loop, WaitingIn::kDelay);
-    const Clock::time_point before = backend.Time();
+    if (loop.held) {
+      WaitWhileHeld(backend, loop, WaitingIn::kDelay);
+      now = backend.Time();
+    }
     const Clock::time_point deadline =
-        before + (programEnd - (before.time_since_epoch() - HeldUntil(loop, before)));
-    const bool framePutOff = PresentIfDueBefore(backend, loop, deadline);
+        now + (programEnd - (now.time_since_epoch() - HeldUntil(loop, now)));
+    const bool framePutOff = PresentIfDueBefore(backend, loop, now, deadline);
     backend.TendSpeaker();
-    const Clock::time_point now = backend.Time();
-    if (now >= deadline) break;
     Clock::time_point wakeAt = deadline;
     if (!framePutOff) wakeAt = std::min(wakeAt, loop.schedule.NextFrameAt(now, backend.Showable()));
+    // Also at the deadline itself: what has come meanwhile is handled.
     backend.WaitForEvent(wakeAt, WaitingIn::kDelay);
+    now = backend.Time();
+    if (now >= deadline && !loop.held) break;
   }
   ++loop.delaysDone;
 }
@@ -234,7 +239,7 @@ bool KeyPressed() {
   Loop& loop = State();
   HaltIfStopRequested();
   backend.WaitForEvent(backend.Time(), WaitingIn::kPoll);
-  WaitWhileHeld(backend, loop, WaitingIn::kPoll);
+  if (loop.held) WaitWhileHeld(backend, loop, WaitingIn::kPoll);
   // A program that polls may be between two drawing steps; the timeline knows when it is not.
   if (ScreenMayBeShown(ShowPoint::kPoll, backend.Time().time_since_epoch())) {
     PresentIfDue(backend, loop);
@@ -250,7 +255,7 @@ uint8_t ReadKey() {
   while (true) {
     HaltIfStopRequested();
     backend.WaitForEvent(backend.Time(), WaitingIn::kKey);
-    WaitWhileHeld(backend, loop, WaitingIn::kKey);
+    if (loop.held) WaitWhileHeld(backend, loop, WaitingIn::kKey);
     if (!loop.keys.Empty()) {
       loop.waitingForKey = false;
       const uint8_t code = loop.keys.Pop();

@@ -1,7 +1,7 @@
 #include "platform/screen_timeline.h"
 
+#include <array>
 #include <cstdint>
-#include <deque>
 
 #include "platform/platform_state.h"
 #include "platform/video.h"
@@ -12,17 +12,40 @@ namespace {
 // More background changes than this without a frame between them are old news.
 constexpr size_t kHueRunLimit = 64;
 
+// The hues of a run, oldest first, as a ring; the oldest goes when a new one finds no room.
+class HueRun {
+ public:
+  bool Empty() const { return count_ == 0; }
+  void Push(uint8_t hue) {
+    if (count_ == kHueRunLimit) Pop();
+    hues_[(first_ + count_++) % kHueRunLimit] = hue;
+  }
+  uint8_t Pop() {
+    const uint8_t hue = hues_[first_];
+    first_ = (first_ + 1) % kHueRunLimit;
+    --count_;
+    return hue;
+  }
+
+ private:
+  std::array<uint8_t, kHueRunLimit> hues_{};
+  size_t first_ = 0;
+  size_t count_ = 0;
+};
+
 struct Timeline {
   uint64_t generationAtLastPoint = ~uint64_t{0};
   std::chrono::nanoseconds changeSeenAt{0};  // when a point first saw the screen as it is
   bool unsettled = false;                    // changed at every poll since `unsettledSince`
   std::chrono::nanoseconds unsettledSince{0};
-  std::deque<uint8_t> huesWaiting;
+  HueRun huesWaiting;
 };
 
+// Asked at every wait and poll: a plain variable, not one made on first use.
+constinit Timeline gTimeline;
+
 Timeline& State() {
-  static Timeline timeline;
-  return timeline;
+  return gTimeline;
 }
 
 }  // namespace
@@ -55,23 +78,19 @@ bool ScreenMayBeShown(ShowPoint point, std::chrono::nanoseconds now) {
 }
 
 int TakeFrameBackgroundHue() {
-  std::deque<uint8_t>& hues = State().huesWaiting;
-  if (hues.empty()) return Video().backgroundHue & 0x0F;
-  const int hue = hues.front() & 0x0F;
-  hues.pop_front();
-  return hue;
+  HueRun& hues = State().huesWaiting;
+  if (hues.Empty()) return Video().backgroundHue & 0x0F;
+  return hues.Pop() & 0x0F;
 }
 
 bool BackgroundHuesWaiting() {
-  return !State().huesWaiting.empty();
+  return !State().huesWaiting.Empty();
 }
 
 namespace detail {
 
 void NoteBackgroundHue(int hue) {
-  std::deque<uint8_t>& hues = State().huesWaiting;
-  hues.push_back(static_cast<uint8_t>(hue & 0x0F));
-  while (hues.size() > kHueRunLimit) hues.pop_front();
+  State().huesWaiting.Push(static_cast<uint8_t>(hue & 0x0F));
 }
 
 void ResetScreenTimeline() {
