@@ -92,21 +92,6 @@ void PresentIfDue(Backend& backend, Loop& loop) {
   if (loop.schedule.Due(now, backend.Showable())) Present(backend, loop, now);
 }
 
-// Within a wait ending at `deadline`; true when a wanted frame was put off.
-bool PresentIfDueBefore(Backend& backend, Loop& loop, Clock::time_point now,
-                        Clock::time_point deadline) {
-  switch (loop.schedule.DueBefore(now, deadline, backend.Showable())) {
-    case FrameSchedule::Verdict::kNothing:
-      return false;
-    case FrameSchedule::Verdict::kPutOff:
-      return true;
-    case FrameSchedule::Verdict::kShowNow:
-      Present(backend, loop, now);
-      return false;
-  }
-  return false;
-}
-
 // Frames and events go on while the program stands still.
 void WaitWhileHeld(Backend& backend, Loop& loop, WaitingIn waiting) {
   while (loop.held) {
@@ -222,10 +207,15 @@ void Delay(uint16_t milliseconds) {
     }
     const Clock::time_point deadline =
         now + (programEnd - (now.time_since_epoch() - HeldUntil(loop, now)));
-    const bool framePutOff = PresentIfDueBefore(backend, loop, now, deadline);
+    const bool showable = backend.Showable();
+    Clock::time_point lookAgainAt;
+    if (loop.schedule.DueBefore(now, deadline, showable, lookAgainAt) ==
+        FrameSchedule::Verdict::kShowNow) {
+      Present(backend, loop, now);
+      lookAgainAt = loop.schedule.NextFrameAt(now, showable);
+    }
     backend.TendSpeaker();
-    Clock::time_point wakeAt = deadline;
-    if (!framePutOff) wakeAt = std::min(wakeAt, loop.schedule.NextFrameAt(now, backend.Showable()));
+    const Clock::time_point wakeAt = std::min(deadline, lookAgainAt);
     // Also at the deadline itself: what has come meanwhile is handled.
     backend.WaitForEvent(wakeAt, WaitingIn::kDelay);
     now = backend.Time();

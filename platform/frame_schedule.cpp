@@ -65,6 +65,22 @@ FrameSchedule::Verdict FrameSchedule::DueBefore(Clock::time_point now, Clock::ti
   return Verdict::kShowNow;
 }
 
+FrameSchedule::Verdict FrameSchedule::DueBefore(Clock::time_point now, Clock::time_point deadline,
+                                                bool showable, Clock::time_point& lookAgainAt) {
+  if (!FrameWanted(now, showable)) {
+    lookAgainAt = showable && SomethingBlinks() ? NextBlinkChange(now) : Clock::time_point::max();
+    return Verdict::kNothing;
+  }
+  lookAgainAt = std::max(now, FrameAllowedAt());
+  if (now < FrameAllowedAt()) return Verdict::kNothing;
+  const bool overrunsWait = now + presentCost_ > deadline;
+  if (overrunsWait && now < FrameAllowedAt() + frameInterval_) {
+    lookAgainAt = deadline;
+    return Verdict::kPutOff;
+  }
+  return Verdict::kShowNow;
+}
+
 int FrameSchedule::TakeFrameHue(const VideoState& video) {
   if (video.mode == ScreenMode::kGraphics) return TakeFrameBackgroundHue();
   while (BackgroundHuesWaiting()) TakeFrameBackgroundHue();

@@ -43,6 +43,10 @@ class FrameSchedule {
   // Within a wait ending at `deadline`: a frame that would overrun the wait is put off to the
   // next wait point, but never by more than a frame.
   Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable);
+  // The same, and when to look again unless a frame is shown now (then NextFrameAt tells):
+  // asked at every turn of a wait, so the screen is looked at once.
+  Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable,
+                    Clock::time_point& lookAgainAt);
 
   // The hue colour number 0 shows in the frame about to be made: each hue of a quick run of
   // background changes gets a frame of its own; a text frame takes none.
