@@ -70,7 +70,8 @@ constinit Loop* gLoop = nullptr;
 }
 
 inline Loop& State() {
-  if (gLoop != nullptr) [[likely]] return *gLoop;
+  if (gLoop != nullptr) [[likely]]
+    return *gLoop;
   return NewLoop();
 }
 
@@ -117,8 +118,8 @@ void ResetLoop() {
 TimeOfDay ProgramTimeOfDay() {
   Backend& backend = CurrentBackend();
   const TimeOfDay day = backend.Now();
-  const auto held = static_cast<uint64_t>(
-      std::chrono::duration_cast<milliseconds>(HeldSoFar()).count());
+  const auto held =
+      static_cast<uint64_t>(std::chrono::duration_cast<milliseconds>(HeldSoFar()).count());
   if (held == 0) return day;
   constexpr uint64_t kDay = 24ull * 60 * 60 * 1000;
   return TimeOfDayAt(MillisecondsOf(day) + kDay - held % kDay);

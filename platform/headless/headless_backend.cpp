@@ -210,8 +210,7 @@ struct HeadlessBackend::State {
     struct stat opened {};
     struct stat null {};
     return fstat(fileno(file), &opened) == 0 && S_ISCHR(opened.st_mode) &&
-           stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
-           opened.st_rdev == null.st_rdev;
+           stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && opened.st_rdev == null.st_rdev;
   }
 
   // Writes out the lines gathered so far. A log that cannot be written is reported once and
