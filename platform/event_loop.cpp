@@ -196,9 +196,11 @@ void Delay(uint16_t milliseconds) {
   Loop& loop = State();
   backend.DelayRequested(milliseconds);
   Clock::time_point now = backend.Time();
-  // The wait ends when the program's clock, which stands still while held, has moved on this far.
-  const Clock::duration programEnd =
-      now.time_since_epoch() - HeldUntil(loop, now) + std::chrono::milliseconds(milliseconds);
+  // The wait ends this much later, and later again by the time it is held meanwhile.
+  const Clock::time_point end = now + std::chrono::milliseconds(milliseconds);
+  const Clock::duration heldBefore = loop.heldBefore;
+  const Clock::duration heldAtStart = HeldUntil(loop, now);
+  Clock::time_point deadline = end;
   ScreenMayBeShown(ShowPoint::kWait, now.time_since_epoch());
   while (true) {
     HaltIfStopRequested();
@@ -206,8 +208,7 @@ void Delay(uint16_t milliseconds) {
       WaitWhileHeld(backend, loop, WaitingIn::kDelay);
       now = backend.Time();
     }
-    const Clock::time_point deadline =
-        now + (programEnd - (now.time_since_epoch() - HeldUntil(loop, now)));
+    if (loop.heldBefore != heldBefore) deadline = end + (loop.heldBefore - heldAtStart);
     const bool showable = backend.Showable();
     Clock::time_point lookAgainAt;
     if (loop.schedule.DueBefore(now, deadline, showable, lookAgainAt) ==
@@ -220,6 +221,7 @@ void Delay(uint16_t milliseconds) {
     // Also at the deadline itself: what has come meanwhile is handled.
     backend.WaitForEvent(wakeAt, WaitingIn::kDelay);
     now = backend.Time();
+    if (loop.heldBefore != heldBefore) deadline = end + (loop.heldBefore - heldAtStart);
     if (now >= deadline && !loop.held) break;
   }
   ++loop.delaysDone;

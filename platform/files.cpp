@@ -303,19 +303,18 @@ void Assign(RecordFile& file, std::string path) {
 
 void ResetUnchecked(RecordFile& file, size_t recordSize) {
   StartEmpty(file, recordSize);
-  struct stat info {};
-  if (stat(file.path.c_str(), &info) == 0 &&
-      (!S_ISREG(info.st_mode) || IsWriteProtected(file.path, info))) {
-    LastIOResult() = kAccessDenied;
-    return;
-  }
-  // Not blocking, in case a FIFO took the file's place since the look above.
-  const int descriptor = OpenRetrying(file.path, O_RDWR | O_NONBLOCK);
+  // Opened first and looked at through the descriptor: one look, at the very file opened. Not
+  // blocking and taking no terminal for the program's, in case the name is not a file. Opened
+  // for writing, it is write-protected only by having no write permission at all (see
+  // IsWriteProtected); the games open their files often, so no other look is taken.
+  const int descriptor = OpenRetrying(file.path, O_RDWR | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) {
     LastIOResult() = ErrorCodeOf(errno, file.path);
     return;
   }
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     close(descriptor);
     LastIOResult() = kAccessDenied;
     return;
