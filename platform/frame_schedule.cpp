@@ -65,8 +65,8 @@ FrameSchedule::Verdict FrameSchedule::DueBefore(Clock::time_point now, Clock::ti
   return Verdict::kShowNow;
 }
 
-FrameSchedule::Verdict FrameSchedule::DueBefore(Clock::time_point now, Clock::time_point deadline,
-                                                bool showable, Clock::time_point& lookAgainAt) {
+FrameSchedule::Verdict FrameSchedule::PlanBefore(Clock::time_point now, Clock::time_point deadline,
+                                                 bool showable, Clock::time_point& lookAgainAt) {
   if (!FrameWanted(now, showable)) {
     lookAgainAt = showable && SomethingBlinks() ? NextBlinkChange(now) : Clock::time_point::max();
     return Verdict::kNothing;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/screen_timeline.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -44,9 +45,19 @@ class FrameSchedule {
   // next wait point, but never by more than a frame.
   Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable);
   // The same, and when to look again unless a frame is shown now (then NextFrameAt tells):
-  // asked at every turn of a wait, so the screen is looked at once.
+  // asked at every turn of a wait, so the screen is looked at once, and the common case (a
+  // graphics screen as it is shown) right here.
   Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable,
-                    Clock::time_point& lookAgainAt);
+                    Clock::time_point& lookAgainAt) {
+    const VideoState& video = Video();
+    if (!showable || (video.generation == shownGeneration_ && video.mode == ScreenMode::kGraphics &&
+                      shownMode_ == ScreenMode::kGraphics && !redrawRequested_ &&
+                      video.backgroundHue == shownHue_ && !BackgroundHuesWaiting())) {
+      lookAgainAt = Clock::time_point::max();
+      return Verdict::kNothing;
+    }
+    return PlanBefore(now, deadline, showable, lookAgainAt);
+  }
 
   // The hue colour number 0 shows in the frame about to be made: each hue of a quick run of
   // background changes gets a frame of its own; a text frame takes none.
@@ -59,6 +70,8 @@ class FrameSchedule {
   int ShownHue() const { return shownHue_; }
 
  private:
+  Verdict PlanBefore(Clock::time_point now, Clock::time_point deadline, bool showable,
+                     Clock::time_point& lookAgainAt);
   bool SomethingBlinks();
   Clock::time_point NextBlinkChange(Clock::time_point now) const;
   // Frames are finished about once per display frame: a frame may start earlier than a frame

@@ -278,7 +278,7 @@ struct HeadlessBackend::State {
   }
 
   void EndIfIdleForever() {
-    if (ScriptUsedUp() && now - lastKeyRead > kIdleLimitMilliseconds) FinishForLackOfKeys();
+    if (now - lastKeyRead > kIdleLimitMilliseconds && ScriptUsedUp()) FinishForLackOfKeys();
   }
 
   // The program blocks until the script's next key arrives: the clock moves on to it, and snaps
