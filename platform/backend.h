@@ -22,7 +22,9 @@
 //
 // A backend only supplies what differs: waiting for its next event until a time, its clock, a
 // frame put up, the speaker, the time of day, forced random values and the program's end. It
-// only reads the screen state (`Video()`, platform/video.h); it never changes it.
+// only reads the screen state (`Video()`, platform/video.h); it never changes it. Files need
+// nothing of it: the platform writes them itself, and the browser page stores in the browser
+// what a program closes after writing.
 #pragma once
 
 #include <chrono>
