@@ -3,6 +3,7 @@
 // putting frames off, watched through the twin on its virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/system.h"
 #include "platform/video.h"
 #include "tests/support/fresh_platform.h"
 #include "tests/support/headless_script.h"
@@ -138,6 +140,43 @@ TEST_F(EventLoop, AFrameIsPutOffPastShortWaitsByNoMoreThanAFramesTime) {
     EXPECT_LE(display.shown[k].at - display.shown[k - 1].at, limit) << "frame " << k;
   }
   EXPECT_LE(end - display.shown.back().at, limit);
+}
+
+// A pause of half a second at the program's first wait, as a Pause key or a minimised window
+// would make it.
+class PausingDisplay : public test_support::ScriptBoundBackend {
+ public:
+  using ScriptBoundBackend::ScriptBoundBackend;
+  void WaitForEvent(Clock::time_point until, WaitingIn waiting) override {
+    if (!paused_ && waiting == WaitingIn::kDelay) {
+      paused_ = true;
+      HoldProgram(true);
+      resumeAt_ = Time() + milliseconds(500);
+    }
+    if (ProgramHeld()) {
+      if (Time() >= resumeAt_) HoldProgram(false);
+      until = std::min(until, resumeAt_);
+    }
+    ScriptBoundBackend::WaitForEvent(until, waiting);
+  }
+
+ private:
+  bool paused_ = false;
+  Clock::time_point resumeAt_{};
+};
+
+TEST_F(EventLoop, AHeldProgramStandsStillAndItsClockLeavesTheHeldTimeOut) {
+  ResetPlatformState();
+  auto backend = std::make_unique<PausingDisplay>(HeadlessOptions{});
+  PausingDisplay& display = *backend;
+  InstallBackend(std::move(backend));
+  uint16_t hour, minute, second, hundredths;
+  GetTime(hour, minute, second, hundredths);
+  const int before = second * 100 + hundredths;
+  Delay(100);
+  GetTime(hour, minute, second, hundredths);
+  EXPECT_EQ(second * 100 + hundredths - before, 10);
+  EXPECT_EQ(display.ElapsedMilliseconds(), 600u);
 }
 
 }  // namespace
