@@ -174,9 +174,10 @@ struct HeadlessBackend::State {
   bool HandOverDueKey() {
     if (!KeyDue()) return false;
     const uint8_t code = NextItem()->code;
+    // A queue that other sources have filled takes it later.
+    if (!PushKeyCodes(std::span(&code, 1))) return false;
     TakeItem();
     keyInQueue = true;
-    PushKeyCodes(std::span(&code, 1));
     return true;
   }
 
