@@ -21,8 +21,7 @@ namespace fivefall {
 
 namespace {
 
-constexpr falling::SpeedFileSetup kSpeedFile = {"\\speed", "Fivefall prüft das System"};
-constexpr char kScoreFile[] = "\\highsc";
+constexpr falling::SpeedFileSetup kSpeedFile = {kSpeedFileName, "Fivefall prüft das System"};
 
 void ShowMenuLines() {
   platform::ShowTexts({
@@ -57,7 +56,7 @@ void StartUp(Fivefall& game) {
   falling::OpenWelcome(game.scores, "       Willkommen zu Fivefall           ");
   game.keys = kDefaultKeys;
   BuildCatalogue(game.catalogue);
-  game.directory = falling::LeaveWelcome(game.scores, kScoreFile);
+  game.directory = falling::LeaveWelcome(game.scores, kScoreFileName);
 }
 
 // One pass through the menu: the task screen, the tables, the speed file and the key file.

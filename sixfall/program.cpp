@@ -17,8 +17,7 @@ namespace sixfall {
 
 namespace {
 
-constexpr falling::SpeedFileSetup kSpeedFile = {"\\sixsped", "Sixfall prüft das System"};
-constexpr char kScoreFile[] = "\\sixsc";
+constexpr falling::SpeedFileSetup kSpeedFile = {kSpeedFileName, "Sixfall prüft das System"};
 constexpr falling::MenuSetup<Catalogue> kMenu = {
     .menuKeys = "egmo",
     .showCatalogue = ShowCatalogue,
@@ -41,7 +40,7 @@ struct Sixfall {
 void StartUp(Sixfall& game) {
   falling::OpenWelcome(game.scores, "       Willkommen zu Sixfall,           ");
   BuildCatalogue(game.catalogue);
-  game.directory = falling::LeaveWelcome(game.scores, kScoreFile);
+  game.directory = falling::LeaveWelcome(game.scores, kScoreFileName);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fivefall/keys.h"
 #include "fivefall/program.h"
 #include "quintolin/program.h"
 #include "sixfall/program.h"
@@ -20,9 +21,17 @@ struct GameProgram {
   char endKey;                                     // ends the program from its menu
 };
 
+// A data file's name in its directory: the name a program opens it with, without the leading
+// backslash of the current directory's root.
+constexpr std::string_view FileName(std::string_view openedAs) {
+  return openedAs.substr(1);
+}
+
 inline constexpr GameProgram kGamePrograms[] = {
-    {"sixfall", sixfall::RunSixfall, 34, "sixsped", "sixsc", "", "mogKMsdgx", 'e'},
-    {"fivefall", fivefall::RunFivefall, 12, "speed", "highsc", "ftast", "mogtKMsdgx", 'e'},
+    {"sixfall", sixfall::RunSixfall, 34, FileName(sixfall::kSpeedFileName),
+     FileName(sixfall::kScoreFileName), "", "mogKMsdgx", 'e'},
+    {"fivefall", fivefall::RunFivefall, 12, FileName(fivefall::kSpeedFileName),
+     FileName(fivefall::kScoreFileName), FileName(fivefall::kKeyFileName), "mogtKMsdgx", 'e'},
     {"quintolin", quintolin::RunQuintolin, 0, "", "", "", "dsHPKMe", 'f'},
 };
 
