@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# `make install`, `make package` and `make sixfall` on a machine that lacks packages ask only for
-# the games' build dependencies; and `make install DESTDIR=…` with those alone builds no test nor
-# tool, looks for no GoogleTest and installs the games under /usr/games.
-#   install_deps_test.sh SOURCE_DIR
-set -euo pipefail
-source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# The Makefile's targets for players, run from this tree: `make install`, `make package` and
+# `make sixfall` on a machine that lacks packages ask only for the games' build dependencies;
+# `make install DESTDIR=…` with those alone builds no test nor tool, looks for no GoogleTest and
+# installs the games under /usr/games; `make sixfall` then plays in the menu's data folder,
+# leaving the clone and the folder it was started in as they were.
+#   make_targets_test.sh SOURCE_DIR
+# shellcheck source=tests/e2e/game_window.sh
+source "$(dirname "$0")/../e2e/game_window.sh"
+source_dir=$(realpath "$1")
 # A make of its own, not a part of the one that may be running the tests.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
@@ -68,4 +65,24 @@ for game in sixfall fivefall quintolin; do
   [ -f "$work/root/usr/share/applications/$game.desktop" ] || fail "no menu entry for $game"
 done
 [ -n "$(ls "$work/root/usr/share/metainfo")" ] || fail "no software-centre entries"
-echo "install dependencies passed"
+
+# `make sixfall` in a window: the welcome, the end, the tables; the table lands in the data
+# folder (a speed file waits there, so no speed check runs).
+clone_before=$(git -C "$source_dir" status --porcelain --ignored=no 2>/dev/null || true)
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME/sixfall"
+store_reference_calibration data/sixfall/sixsped
+printf '#!/bin/sh\nexec make -C "%s" --no-print-directory sixfall BUILD="%s"\n' \
+  "$source_dir" "$build" >"$work/make-sixfall"
+chmod +x "$work/make-sixfall"
+start_game Sixfall "$work/make-sixfall"
+press x        # welcome: any key
+press e        # task screen: end
+press x        # the tables
+wait_for_end
+[ -f "$XDG_DATA_HOME/sixfall/sixsc" ] || fail "no table in the data folder"
+[ -z "$(find "$work" -maxdepth 1 -name 'six*')" ] || fail "files where make was started"
+[ "$(git -C "$source_dir" status --porcelain --ignored=no 2>/dev/null || true)" = "$clone_before" ] ||
+  fail "the clone changed: $(git -C "$source_dir" status --porcelain)"
+grep -q 'Tschüß' "$work/stdout" || fail "no farewell on standard output"
+echo "make targets passed"
