@@ -8,9 +8,9 @@ PLAY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev
 INSTALL_PACKAGES := $(PLAY_PACKAGES) libpng-dev
 PACKAGE_PACKAGES := $(INSTALL_PACKAGES) dpkg-dev
 # The tools, the tests and the checks of the package need the rest.
-PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb x11-xkb-utils xdotool imagemagick \
-            clang-format clang-tidy shellcheck desktop-file-utils man-db lintian appstream \
-            emscripten chromium
+PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb x11-xkb-utils x11-utils openbox \
+            xdotool imagemagick clang-format clang-tidy shellcheck desktop-file-utils man-db \
+            lintian appstream emscripten chromium
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
