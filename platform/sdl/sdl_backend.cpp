@@ -150,15 +150,17 @@ bool SdlBackend::OpenDisplay() {
   const int scale = WindowScaleFor(usable.w, usable.h);
   const WindowSettings remembered =
       game_.empty() ? WindowSettings{} : LoadWindowSettings(game_, kScreenWidth, kScreenHeight);
-  const WindowRect opening = OpeningRect(remembered, kScreenWidth * scale, kScreenHeight * scale,
-                                         kScreenWidth, kScreenHeight);
-  windowedWidth_ = opening.width;
-  windowedHeight_ = opening.height;
-  windowedX_ = remembered.x;
-  windowedY_ = remembered.y;
+  const WindowSettings opening = OpeningSettings(
+      remembered, kScreenWidth * scale, kScreenHeight * scale, kScreenWidth, kScreenHeight);
+  windowedWidth_ = opening.width.value_or(kScreenWidth);
+  windowedHeight_ = opening.height.value_or(kScreenHeight);
+  windowedX_ = opening.x;
+  windowedY_ = opening.y;
+  const int centred = SDL_WINDOWPOS_CENTERED;
   window_ = SDL_CreateWindow(
-      title_.c_str(), opening.x, opening.y, opening.width, opening.height,
-      SDL_WINDOW_RESIZABLE | (remembered.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+      title_.c_str(), opening.x.value_or(centred), opening.y.value_or(centred), windowedWidth_,
+      windowedHeight_,
+      SDL_WINDOW_RESIZABLE | (opening.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ != nullptr) {
     EndWhenDisplayLost(window_);
     // Below one window pixel per screen pixel lines and glyph strokes would be lost.

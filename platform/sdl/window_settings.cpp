@@ -73,35 +73,36 @@ WindowSettings ParseWindowSettings(std::string_view text, int minimumWidth, int 
   return settings;
 }
 
-WindowRect OpeningRect(const WindowSettings& settings, int defaultWidth, int defaultHeight,
-                       int minimumWidth, int minimumHeight) {
-  WindowRect rect{static_cast<int>(SDL_WINDOWPOS_CENTERED),
-                  static_cast<int>(SDL_WINDOWPOS_CENTERED), defaultWidth, defaultHeight};
+WindowSettings OpeningSettings(const WindowSettings& remembered, int defaultWidth,
+                               int defaultHeight, int minimumWidth, int minimumHeight) {
+  WindowSettings opening{defaultWidth, defaultHeight, std::nullopt, std::nullopt,
+                         remembered.fullscreen};
   int display = 0;
-  if (settings.x && settings.y) {
+  if (remembered.x && remembered.y) {
     // A little inside the corner, where the window can be taken hold of.
-    const SDL_Point corner{*settings.x + 16, *settings.y + 16};
+    const SDL_Point corner{*remembered.x + 16, *remembered.y + 16};
     const int displays = SDL_GetNumVideoDisplays();
     for (int index = 0; index < displays; ++index) {
       SDL_Rect bounds;
       if (SDL_GetDisplayBounds(index, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
-        rect.x = *settings.x;
-        rect.y = *settings.y;
+        opening.x = remembered.x;
+        opening.y = remembered.y;
         display = index;
         break;
       }
     }
   }
-  if (settings.width && settings.height) {
-    rect.width = *settings.width;
-    rect.height = *settings.height;
+  if (remembered.width && remembered.height) {
+    opening.width = remembered.width;
+    opening.height = remembered.height;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
-      rect.width = std::clamp(rect.width, minimumWidth, std::max(minimumWidth, usable.w));
-      rect.height = std::clamp(rect.height, minimumHeight, std::max(minimumHeight, usable.h));
+      opening.width = std::clamp(*opening.width, minimumWidth, std::max(minimumWidth, usable.w));
+      opening.height =
+          std::clamp(*opening.height, minimumHeight, std::max(minimumHeight, usable.h));
     }
   }
-  return rect;
+  return opening;
 }
 
 std::optional<std::string> WindowSettingsPath(std::string_view game) {

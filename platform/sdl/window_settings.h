@@ -26,15 +26,12 @@ std::string FormatWindowSettings(const WindowSettings& settings);
 // do a size smaller than `minimumWidth` x `minimumHeight` and a place given only half.
 WindowSettings ParseWindowSettings(std::string_view text, int minimumWidth, int minimumHeight);
 
-// Where the window opens and how large, in SDL's terms (x and y may be SDL_WINDOWPOS_CENTERED).
-struct WindowRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-// The remembered size, though no larger than the usable area of the display the window opens on;
-// the remembered place while the window's corner still lies on a display (one may have gone
-// since), else centred. Needs SDL's video to be up.
-WindowRect OpeningRect(const WindowSettings& settings, int defaultWidth, int defaultHeight,
-                       int minimumWidth, int minimumHeight);
+// How the window opens: the remembered size, though no larger than the usable area of the
+// display it opens on (else the default size); the remembered place while the window's corner
+// still lies on a display (one may have gone since), else none (centred); full screen as
+// remembered. Needs SDL's video to be up.
+WindowSettings OpeningSettings(const WindowSettings& remembered, int defaultWidth,
+                               int defaultHeight, int minimumWidth, int minimumHeight);
 
 // ${XDG_CONFIG_HOME:-~/.config}/GAME/window; none without an absolute folder for it.
 std::optional<std::string> WindowSettingsPath(std::string_view game);
