@@ -189,7 +189,9 @@ bool SdlBackend::OpenDisplay() {
 }
 
 void SdlBackend::CloseDisplay() {
-  if (!game_.empty() && window_ != nullptr) {
+  // Not with the display gone: a question to it could wait for ever, and the window's memory is
+  // only a convenience.
+  if (!game_.empty() && window_ != nullptr && !DisplayLost()) {
     RememberWindow(game_, window_, {windowedWidth_, windowedHeight_, windowedX_, windowedY_});
   }
   if (!DisplayLost()) SetStopWakeup(nullptr);  // no wakeup runs from here on
