@@ -5,7 +5,7 @@
 PLAY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev zlib1g-dev console-data
 PACKAGES := $(PLAY_PACKAGES) libpng-dev libgtest-dev libgmock-dev xvfb x11-xkb-utils xdotool imagemagick \
             clang-format clang-tidy shellcheck desktop-file-utils dpkg-dev man-db \
-            emscripten chromium
+            emscripten nodejs chromium
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
@@ -16,8 +16,9 @@ WEB_SITE := build-web
 WEB_PORT := 8000
 # Debian's Emscripten takes its JavaScript helpers (acorn) from Debian's node modules.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
-# What the site needs: the converter of the console fonts is built for this machine.
-WEB_PACKAGES := cmake make g++ zlib1g-dev console-data emscripten python3
+# What the site needs: the converter of the console fonts and the icon painter (libpng) are
+# built for this machine; node finishes the site (hashed names, compressed copies) and serves it.
+WEB_PACKAGES := cmake make g++ zlib1g-dev libpng-dev console-data emscripten nodejs python3
 
 .PHONY: all deps build build-asan sixfall fivefall quintolin test soak clean install package
 .PHONY: bench bench-web web web-serve
@@ -52,8 +53,7 @@ web:
 web-serve: web
 	@python3 -c "import socket; s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $(WEB_PORT)))" 2>/dev/null || \
 	  { echo "Port $(WEB_PORT) is in use; another one: make web-serve WEB_PORT=8001" >&2; exit 1; }
-	@echo "The games are on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops serving)"
-	cd $(WEB_SITE) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	exec node tools/serve_site.mjs --site $(WEB_SITE) --port $(WEB_PORT)
 
 # Only what the game needs is installed and built, so the first start is quick; a build folder
 # set up for the tests keeps them.

@@ -15,10 +15,12 @@
   const page = {
     game,
     ended: null,  // {exitCode, output} once the program has ended
-    onTone: null,  // test hook: called with each tone handed to the audio graph
-    onSamples: null,  // test hook: called with each buffer of samples the audio graph plays
-    forced: [],  // values for the next Random calls (test pages only)
-    startMilliseconds: null,  // the clock's time of day at the start (test pages only)
+    // Set only by the browser tests' own copy of the page (tests/web/lib/test_hooks.js); the
+    // site has no way of its own to set them.
+    onTone: null,  // called with each tone handed to the audio graph
+    onSamples: null,  // called with each buffer of samples the audio graph plays
+    forced: [],  // values for the next Random calls
+    startMilliseconds: null,  // the clock's time of day at the start
   };
   window.Module = {
     page,
@@ -66,14 +68,14 @@
   });
 
   // The canvas holds as many pixels as the screen shows of it, so the program's scaling decides
-  // every pixel.
+  // every pixel. Its size comes with the layout the browser makes anyway: asking for it at once
+  // would make the browser lay out the page before its first frame just for that.
   let canvasWidth = 640;
   let canvasHeight = 480;
-  function fitCanvas() {
+  function fitCanvas([entry]) {
     const ratio = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
-    const width = Math.max(1, Math.round(box.width * ratio));
-    const height = Math.max(1, Math.round(box.height * ratio));
+    const width = Math.max(1, Math.round(entry.contentRect.width * ratio));
+    const height = Math.max(1, Math.round(entry.contentRect.height * ratio));
     if (width === canvasWidth && height === canvasHeight) return;
     canvasWidth = width;
     canvasHeight = height;
@@ -83,7 +85,6 @@
     wakeWaiters();
   }
   new ResizeObserver(fitCanvas).observe(stage);
-  fitCanvas();
   page.canvasWidth = () => canvasWidth;
   page.canvasHeight = () => canvasHeight;
 
@@ -108,7 +109,7 @@
     wakeWaiters();
   });
 
-  // The clock: the local time of day, or on a test page from the given start on.
+  // The clock: the local time of day, or on the tests' page from the given start on.
   let clockOrigin = performance.now();
   page.dayMilliseconds = () => {
     if (page.startMilliseconds !== null) {
@@ -199,29 +200,60 @@
     event.currentTarget.blur();
   });
 
-  // Sound: the speaker's synthesis runs in the program and fills each buffer the audio graph
-  // asks for. Browsers allow sound only after a key or a click on the page.
+  // Sound: the speaker's synthesis runs in the program; the audio thread (speaker_worklet.js)
+  // asks for each block of samples a little before it is due. Browsers allow sound only after
+  // a key or a click on the page.
+  const kBlockSamples = 1024;
+  const kAheadSamples = 2048;
   let audio = null;
+  function renderSamples(count, sampleRate) {
+    const samples = new Float32Array(count);
+    const address = page.ended === null ? Module._WebRenderAudio(count) : 0;
+    if (address) samples.set(Module.HEAPF32.subarray(address >> 2, (address >> 2) + count));
+    if (page.onSamples) page.onSamples(samples, sampleRate);
+    return samples;
+  }
+  async function connectSpeaker(audioContext) {
+    if (audioContext.audioWorklet) {
+      try {
+        await audioContext.audioWorklet.addModule('speaker_worklet.js');
+        const node = new AudioWorkletNode(audioContext, 'speaker-feed', {
+          numberOfInputs: 0,
+          outputChannelCount: [1],
+          processorOptions: { blockSamples: kBlockSamples, aheadSamples: kAheadSamples },
+        });
+        node.port.onmessage = (event) => {
+          const samples = renderSamples(event.data, audioContext.sampleRate);
+          node.port.postMessage(samples, [samples.buffer]);
+        };
+        return node;
+      } catch (error) {
+        console.warn('Ton ohne AudioWorklet:', error);
+      }
+    }
+    // Where the page is not a secure context the browser offers no audio thread: the samples
+    // are then handed over on the main thread.
+    const node = audioContext.createScriptProcessor(kBlockSamples, 0, 1);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      out.set(renderSamples(out.length, audioContext.sampleRate));
+    };
+    return node;
+  }
   function startAudio() {
     if (audio !== null || page.ended !== null || !Module._WebAudioStarted) return;
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass) return;
     const audioContext = new AudioContextClass();
-    const node = audioContext.createScriptProcessor(1024, 0, 1);
-    node.onaudioprocess = (event) => {
-      const samples = event.outputBuffer.getChannelData(0);
-      const address = page.ended === null ? Module._WebRenderAudio(samples.length) : 0;
-      if (address) {
-        samples.set(Module.HEAPF32.subarray(address >> 2, (address >> 2) + samples.length));
-      } else {
-        samples.fill(0);
-      }
-      if (page.onSamples) page.onSamples(samples, audioContext.sampleRate);
-    };
-    node.connect(audioContext.destination);
-    audio = { context: audioContext, node };
+    audio = { context: audioContext, node: null };
     page.audio = audio;
+    connectSpeaker(audioContext).then((node) => {
+      node.connect(audioContext.destination);
+      audio.node = node;
+    });
     audioContext.resume().catch(() => {});
+    // The speaker keeps the tones from now on; the first samples carry them however late the
+    // audio thread starts.
     Module._WebAudioStarted(audioContext.sampleRate);
   }
   page.audioRunning = (running) => {
@@ -302,6 +334,13 @@
     storage = {
       files,
       read: (name) => FS.readFile(directory + '/' + name),
+      // Beside the old file, then in its place, as the programs write their own.
+      write: (name, bytes) => {
+        const path = directory + '/' + name;
+        FS.writeFile(path + '.new', bytes);
+        FS.rename(path + '.new', path);
+        return storage.flush();
+      },
       flush: () => new Promise((done) => { finished.push(done); soon(); }),
       clear: () => {
         for (const name of files()) FS.unlink(directory + '/' + name);
@@ -356,6 +395,46 @@
     }
   }
   filesPanel.addEventListener('toggle', () => { if (filesPanel.open) listFiles(); });
+
+  // Files brought in, such as a PC's tables, speed and keys: only the game's own names (in any
+  // case: DOS wrote them in capitals) and sizes. Each goes into the game's folder as a file
+  // copied there would: the program reads it when it opens that file again, at the latest at
+  // its next start.
+  const ownFiles = new Map((document.body.dataset.files || '').split(/\s+/).filter(Boolean)
+      .map((entry) => [entry.split(':')[0], Number(entry.split(':')[1])]));
+  const importButton = document.getElementById('import-files');
+  const importInput = document.getElementById('import-input');
+  const importNote = document.getElementById('import-note');
+  importButton.hidden = ownFiles.size === 0;
+  importButton.addEventListener('click', () => importInput.click());
+  async function importFile(file) {
+    const name = file.name.toLowerCase();
+    const size = ownFiles.get(name);
+    if (size === undefined) {
+      return `„${file.name}“ ist keine Datei dieses Spiels (nur ${[...ownFiles.keys()].join(', ')}).`;
+    }
+    if (file.size !== size) {
+      return `„${file.name}“ hat ${file.size} Bytes statt ${size}: nicht eingelesen.`;
+    }
+    if (page.ended !== null) return `„${file.name}“: erst „Noch einmal starten“, dann einlesen.`;
+    if (storage === null) return `„${file.name}“: das Spiel läuft noch in einem anderen Tab.`;
+    await storage.write(name, new Uint8Array(await file.arrayBuffer()));
+    return `„${name}“ eingelesen: gilt ab dem nächsten Start des Spiels.`;
+  }
+  importInput.addEventListener('change', async () => {
+    const notes = [];
+    for (const file of Array.from(importInput.files)) {
+      try {
+        notes.push(await importFile(file));
+      } catch (error) {
+        notes.push(`„${file.name}“ konnte nicht eingelesen werden: ${error.message || error}`);
+      }
+    }
+    importInput.value = '';
+    importNote.textContent = notes.join('\n');
+    importNote.hidden = notes.length === 0;
+    listFiles();
+  });
   document.getElementById('clear-files').addEventListener('click', () => {
     if (!storage) return;
     if (!window.confirm('Alle Dateien dieses Spiels (Bestenlisten, Tempo, Tasten) löschen und ' +

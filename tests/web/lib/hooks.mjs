@@ -1,5 +1,5 @@
-// Everything the tests know of the pages: where each game's page lies and the test hooks it
-// offers when its address holds test=1. Only this module calls them.
+// Everything the tests know of the pages: where each game's page lies and the test hooks its
+// copy for the tests offers (the site's own pages have none). Only this module calls them.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -11,12 +11,17 @@ export function pagePath(site, game) {
   throw new Error(`no page for ${game} in ${site} (looked for ${game}/index.html and ${game}.html)`);
 }
 
+// The tests' copy of a game's page (served beside it by lib/server.mjs), with its test hooks.
+export function testPagePath(site, game) {
+  return pagePath(site, game).replace(/\.html$/, '.test.html');
+}
+
 // The address of a game's page in test mode, with forced values for Random and the clock's start.
 export function testAddress(siteUrl, site, game, { random = [], start } = {}) {
   const query = new URLSearchParams({ test: '1' });
   if (random.length > 0) query.set('random', random.join(','));
   if (start) query.set('start', start);
-  return `${siteUrl}${pagePath(site, game)}?${query}`;
+  return `${siteUrl}${testPagePath(site, game)}?${query}`;
 }
 
 // Runs in the page before its own scripts: notes when the first key went down and every audio
