@@ -81,7 +81,7 @@
     canvasHeight = height;
     canvas.width = width;  // clears it: the program draws it all again
     canvas.height = height;
-    if (Module._WebRedraw) Module._WebRedraw();
+    if (Module.calledRun && Module._WebRedraw) Module._WebRedraw();  // not before its start
     wakeWaiters();
   }
   new ResizeObserver(fitCanvas).observe(stage);
@@ -398,8 +398,8 @@
 
   // Files brought in, such as a PC's tables, speed and keys: only the game's own names (in any
   // case: DOS wrote them in capitals) and sizes. Each goes into the game's folder as a file
-  // copied there would: the program reads it when it opens that file again, at the latest at
-  // its next start.
+  // copied there would: the program reads it when it opens that file again (the tables before
+  // they are shown, the speed before a game), at the latest at its next start.
   const ownFiles = new Map((document.body.dataset.files || '').split(/\s+/).filter(Boolean)
       .map((entry) => [entry.split(':')[0], Number(entry.split(':')[1])]));
   const importButton = document.getElementById('import-files');
@@ -419,7 +419,7 @@
     if (page.ended !== null) return `„${file.name}“: erst „Noch einmal starten“, dann einlesen.`;
     if (storage === null) return `„${file.name}“: das Spiel läuft noch in einem anderen Tab.`;
     await storage.write(name, new Uint8Array(await file.arrayBuffer()));
-    return `„${name}“ eingelesen: gilt ab dem nächsten Start des Spiels.`;
+    return `„${name}“ eingelesen: das Spiel nimmt die Datei, sobald es sie wieder liest.`;
   }
   importInput.addEventListener('change', async () => {
     const notes = [];

@@ -19,6 +19,7 @@ import * as errorCases from './cases/errors.mjs';
 import * as fileCases from './cases/files.mjs';
 import * as gameCases from './cases/games.mjs';
 import * as hiddenCases from './cases/hidden.mjs';
+import * as importCases from './cases/imports.mjs';
 import * as screenCases from './cases/screen.mjs';
 import * as siteCases from './cases/site.mjs';
 import * as soundCases from './cases/sound.mjs';
@@ -30,7 +31,7 @@ import { fail, failures, options, outDir, testName, usage } from './lib/setup.mj
 import { scenarios } from './scenarios.mjs';
 
 const tests = { ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases,
-  ...siteCases };
+  ...siteCases, ...importCases };
 
 // The twin's pictures alone, for writing scenarios before a site exists.
 function referenceOnly() {

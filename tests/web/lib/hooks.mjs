@@ -356,3 +356,30 @@ export const manifestOf = (page) =>
     }
     return { url: link.href, manifest, icons };
   });
+
+// Reads `files` ([{ name, bytes }]) in with the files panel's button and closes the panel
+// again (the game has the keys then); resolves with the note the page shows about them.
+export async function importFiles(page, files) {
+  const summary = page.locator('#files > summary');
+  const note = page.locator('#import-note');
+  if (!(await page.locator('#files').evaluate((panel) => panel.open))) await summary.click();
+  await page.evaluate(() => { document.getElementById('import-note').textContent = ''; });
+  const chooser = page.waitForEvent('filechooser');
+  await page.locator('#import-files').click();
+  await (await chooser).setFiles(files.map(({ name, bytes }) =>
+    ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) })));
+  await page.waitForFunction(() => document.getElementById('import-note').textContent !== '');
+  const text = await note.innerText();
+  await summary.click();
+  // The page gives the keys back to the game once the panel has closed.
+  await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
+  return text;
+}
+
+// Whether the files panel offers to read files in.
+export const importOffered = (page) => page.locator('#import-files').isVisible();
+
+// A file of the game's folder as the page keeps it, null when there is none.
+export const storedFile = (page, name) =>
+  page.evaluate((file) => (Module.page.storage.files().includes(file) ?
+    Array.from(Module.page.storage.read(file)) : null), name);
