@@ -301,7 +301,15 @@
     (storage ? storage.flush() : Promise.resolve()).then(() => releaseFiles());
   }
 
-  page.mountStorage = (directory, FS, IDBFS) => holdFiles().then(() => new Promise((resolve) => {
+  // Begun as soon as the runtime's file system exists, while the program's code is still being
+  // compiled; the program's start (platform/web) waits for the same mounting.
+  const mountings = new Map();
+  page.mountStorage = (directory, FS, IDBFS) => {
+    if (!mountings.has(directory)) mountings.set(directory, mountStorageNow(directory, FS, IDBFS));
+    return mountings.get(directory);
+  };
+  Module.preInit = [() => page.mountStorage(`/${game}`, window.FS, window.IDBFS)];
+  const mountStorageNow = (directory, FS, IDBFS) => holdFiles().then(() => new Promise((resolve) => {
     clockOrigin = performance.now();
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
