@@ -1,7 +1,8 @@
 // Turns the staged browser site into the one that is served:
 //
-//   node tools/finish_site.mjs --stage DIR --site DIR
+//   node tools/finish_site.mjs --stage DIR [--files LIST] --site DIR
 //
+// LIST names the files of the staging folder that make the site, one a line; without it, all.
 // - Every file but the pages (*.html), the manifests (*.webmanifest) and the service worker gets
 //   the first 10 hex digits of its SHA-256 in its name (game.js -> game.0123456789.js), and
 //   every reference to it in the other files (pages, scripts, styles, manifests) follows. A
@@ -20,10 +21,10 @@ import { parseArgs } from 'node:util';
 import zlib from 'node:zlib';
 
 const { values: options } = parseArgs({
-  options: { stage: { type: 'string' }, site: { type: 'string' } },
+  options: { stage: { type: 'string' }, files: { type: 'string' }, site: { type: 'string' } },
 });
 if (!options.stage || !options.site) {
-  console.error('usage: node tools/finish_site.mjs --stage DIR --site DIR');
+  console.error('usage: node tools/finish_site.mjs --stage DIR [--files LIST] --site DIR');
   process.exit(2);
 }
 const stage = path.resolve(options.stage);
@@ -53,7 +54,13 @@ const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 // or followed by a query or a fragment.
 const referencePattern = (name) => new RegExp(`(?<=["'(])${escaped(name)}(?=["')?#])`, 'g');
 
-const names = filesIn(stage);
+const names = options.files === undefined ? filesIn(stage)
+  : [...new Set(fs.readFileSync(options.files, 'utf8').split('\n').filter(Boolean))].sort();
+const absent = names.filter((name) => !fs.existsSync(path.join(stage, name)));
+if (absent.length > 0) {
+  console.error(`finish_site: missing in ${stage}: ${absent.join(', ')}`);
+  process.exit(1);
+}
 const contents = new Map(names.map((name) => [name, fs.readFileSync(path.join(stage, name))]));
 const patterns = new Map(names.map((name) => [name, referencePattern(name)]));
 const refersTo = (text, name) => {
