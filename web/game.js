@@ -295,6 +295,8 @@
       });
     });
   }
+  // Asked for at once: the answer comes while the program's code loads.
+  const filesHeld = holdFiles();
 
   // At the end: another tab waiting for the files gets them once they are written back.
   function letGoOfFiles() {
@@ -309,7 +311,7 @@
     return mountings.get(directory);
   };
   Module.preInit = [() => page.mountStorage(`/${game}`, window.FS, window.IDBFS)];
-  const mountStorageNow = (directory, FS, IDBFS) => holdFiles().then(() => new Promise((resolve) => {
+  const mountStorageNow = (directory, FS, IDBFS) => filesHeld.then(() => new Promise((resolve) => {
     clockOrigin = performance.now();
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
