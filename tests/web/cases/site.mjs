@@ -206,23 +206,26 @@ export async function update(context) {
   }
 }
 
-// Each game's manifest names the game, starts at its page and has its two icons, drawn (not
-// empty) at their sizes; the browser finds nothing that keeps the site from being installed.
+// The start page's and each game's manifest: the name, the page it starts at and its two icons,
+// drawn (not empty) at their sizes; the browser finds nothing that keeps it from being installed.
 export async function manifest(context, siteUrl) {
-  for (const game of kGames) {
+  const pages = [
+    { path: '/index.html', name: 'Sixfall, Fivefall und Quintolin' },
+    ...kGames.map((game) => ({ path: hooks.pagePath(options.site, game), name: game[0].toUpperCase() + game.slice(1) })),
+  ];
+  for (const { path: pagePath, name } of pages) {
     const page = await context.newPage();
-    await page.goto(`${siteUrl}${hooks.pagePath(options.site, game)}`);
-    await hooks.untilControlledByServiceWorker(page, `${game}'s page`);
+    await page.goto(`${siteUrl}${pagePath}`);
+    await hooks.untilControlledByServiceWorker(page, pagePath);
     const seen = await hooks.manifestOf(page);
     const problems = [];
-    const title = game[0].toUpperCase() + game.slice(1);
     if (!seen) {
-      fail(`${game}'s page has no manifest`);
+      fail(`${pagePath} has no manifest`);
       await page.close();
       continue;
     }
-    if (seen.manifest.name !== title) problems.push(`name ${seen.manifest.name}`);
-    if (new URL(seen.manifest.start_url, seen.url).pathname !== hooks.pagePath(options.site, game)) {
+    if (seen.manifest.name !== name) problems.push(`name ${seen.manifest.name}`);
+    if (new URL(seen.manifest.start_url, seen.url).pathname !== pagePath) {
       problems.push(`start_url ${seen.manifest.start_url}`);
     }
     for (const size of [192, 512]) {
@@ -240,8 +243,8 @@ export async function manifest(context, siteUrl) {
     // The tests' browser contexts are private windows, which install nothing.
     const hindrances = installabilityErrors.filter((error) => error.errorId !== 'in-incognito');
     if (hindrances.length > 0) problems.push(`not installable: ${JSON.stringify(hindrances)}`);
-    if (problems.length > 0) fail(`${game}'s manifest: ${problems.join('; ')}`);
-    else pass(`${game}'s manifest: "${seen.manifest.name}", starts at ${seen.manifest.start_url}, icons 192 and 512 px, installable`);
+    if (problems.length > 0) fail(`${pagePath}'s manifest: ${problems.join('; ')}`);
+    else pass(`${pagePath}'s manifest: "${seen.manifest.name}", starts at ${seen.manifest.start_url}, icons 192 and 512 px, installable`);
     await page.close();
   }
 }
