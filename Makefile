@@ -108,8 +108,8 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
 	tools/bench.sh $(BUILD)
 
-# The browser pages' size (stored and gzip-compressed) and the time to their first frame in
-# headless Chromium.
+# The browser pages' size (as sent, brotli-compressed) and the time to their first frame in
+# headless Chromium, over loopback beside a bare canvas page and on an emulated slow link.
 bench-web: web
 	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
