@@ -109,6 +109,25 @@ export async function shipped(context, siteUrl) {
     else pass(`${game}'s page with ?test=1&random=drei plays on, without test hooks (${seen.scripts.join(', ')})`);
     await page.close();
   }
+  await speakerOnAudioThread(context, siteUrl);
+}
+
+// After the first key the speaker plays through an AudioWorklet, not the deprecated
+// ScriptProcessorNode (of which the browser warns on the console).
+async function speakerOnAudioThread(context, siteUrl) {
+  const page = await context.newPage();
+  const warnings = [];
+  page.on('console', (message) => { if (/ScriptProcessor/i.test(message.text())) warnings.push(message.text()); });
+  await page.goto(`${siteUrl}${hooks.pagePath(options.site, 'sixfall')}`);
+  await hooks.untilCanvasShows(page, 'the page for its sound');
+  await pressKey(page, 'x');
+  const node = await hooks.untilSpeakerNode(page);
+  if (node !== 'AudioWorkletNode' || warnings.length > 0) {
+    fail(`the speaker plays through ${node}; console: ${JSON.stringify(warnings)}`);
+  } else {
+    pass('after the first key the speaker plays through an AudioWorkletNode');
+  }
+  await page.close();
 }
 
 // The site's service worker at work: a page visited once plays when the server is gone.

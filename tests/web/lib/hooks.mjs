@@ -383,3 +383,13 @@ export const importOffered = (page) => page.locator('#import-files').isVisible()
 export const storedFile = (page, name) =>
   page.evaluate((file) => (Module.page.storage.files().includes(file) ?
     Array.from(Module.page.storage.read(file)) : null), name);
+
+// The kind of audio node the page's speaker plays through once it has one (null until then).
+export async function untilSpeakerNode(page, timeout = 10000) {
+  try {
+    await page.waitForFunction(() => Module.page.audio?.node != null, null, { timeout });
+  } catch {
+    return null;
+  }
+  return page.evaluate(() => Module.page.audio.node.constructor.name);
+}
