@@ -102,9 +102,12 @@ for (const name of names) {
   output.set(renamed.get(name) ?? name, keepsItsName(name) ? rewrite(name) : contents.get(name));
 }
 
-// The build the service worker keeps: every file and its hash; its version changes with any.
+// The build the service worker keeps: every file and its hash; its version changes with any,
+// and with the service worker's own code, so a new one never fills the cache the old one uses.
 const files = [...output.keys()].sort().map((name) => ({ name, sha256: sha256(output.get(name)) }));
-const version = sha256(files.map((file) => `${file.name} ${file.sha256}`).join('\n')).slice(0, 16);
+const workerCode = contents.get(kServiceWorker) ?? Buffer.alloc(0);
+const version = sha256([...files.map((file) => `${file.name} ${file.sha256}`), sha256(workerCode)].join('\n'))
+  .slice(0, 16);
 if (contents.has(kServiceWorker)) {
   const build = `const build = ${JSON.stringify({ version, files })};\n`;
   output.set(kServiceWorker, Buffer.concat([Buffer.from(build), contents.get(kServiceWorker)]));
