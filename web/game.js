@@ -485,5 +485,6 @@
   });
 
   filesPanel.addEventListener('toggle', () => { if (!filesPanel.open) focusGame(); });
-  focusGame();
+  // With the first frame's layout: focusing now would have the browser lay the page out for it.
+  requestAnimationFrame(focusGame);
 })();
