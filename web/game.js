@@ -250,7 +250,7 @@
     connectSpeaker(audioContext).then((node) => {
       node.connect(audioContext.destination);
       audio.node = node;
-    });
+    }, (error) => console.warn('Ohne Ton:', error));
     audioContext.resume().catch(() => {});
     // The speaker keeps the tones from now on; the first samples carry them however late the
     // audio thread starts.
@@ -266,6 +266,7 @@
   // as soon as the program has closed a file it wrote, renamed or removed one, so a reload or a
   // later visit finds it.
   let storage = null;
+  let storageRead = false;  // the folder holds what the storage kept
   // Without the storage (refused in a private window, full, switched off) the game still runs;
   // the player is told that its files last only until the page is left.
   const storageNote = document.getElementById('storage-note');
@@ -360,6 +361,7 @@
     page.storage = storage;
     FS.syncfs(true, (error) => {
       if (error) storageFailed('Die gesicherten Dateien konnten nicht gelesen werden:', error);
+      storageRead = true;
       // Only now: the files read back from the storage were written into the folder as well.
       const inside = (path) => typeof path === 'string' &&
           (path === directory || path.startsWith(directory + '/'));
@@ -427,7 +429,9 @@
       return `„${file.name}“ hat ${file.size} Bytes statt ${size}: nicht eingelesen.`;
     }
     if (page.ended !== null) return `„${file.name}“: erst „Noch einmal starten“, dann einlesen.`;
-    if (storage === null) return `„${file.name}“: das Spiel läuft noch in einem anderen Tab.`;
+    if (!storageRead) {
+      return `„${file.name}“: die Dateien des Spiels sind noch nicht bereit (läuft es in einem anderen Tab?).`;
+    }
     await storage.write(name, new Uint8Array(await file.arrayBuffer()));
     return `„${name}“ eingelesen: das Spiel nimmt die Datei, sobald es sie wieder liest.`;
   }
