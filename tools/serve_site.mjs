@@ -111,11 +111,11 @@ export function sendFile(request, response, file, { content = null } = {}) {
 
 // Resolves with { url, server, close() }; `url` ends without a slash. `extra(request, response,
 // base)` may answer a request itself (returns true) before the site's files are looked at.
-// `root()` may name another folder from one request to the next (a new build).
+// `root(request)` may name another folder from one request to the next (a new build).
 export function serveSite(root, { port = 0, host = '127.0.0.1', extra = null } = {}) {
   const rootOf = typeof root === 'function' ? root : () => root;
   const server = http.createServer((request, response) => {
-    const base = path.resolve(rootOf());
+    const base = path.resolve(rootOf(request));
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;

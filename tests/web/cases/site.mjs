@@ -220,9 +220,36 @@ export async function update(context) {
     if (offlineLoaded.some((name) => !secondNames.has(name))) fail(`offline the page loaded ${offlineLoaded.join(', ')}`);
     await playsAfterReload(page, 'the second build offline');
     await page.close();
+    await halfChanged(context, first, second);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// A server that sends one page of another build while the service worker fetches the site:
+// the service worker keeps nothing of it, and takes the site once it is whole again.
+async function halfChanged(context, first, second) {
+  let mixed = true;
+  const server = await serveSite((request) => (mixed && request.url.startsWith('/fivefall.html') ? second : first));
+  const page = await context.newPage();
+  await page.addInitScript(hooks.serviceWorkerWatch);
+  await page.goto(`${server.url}${hooks.pagePath(first, 'sixfall')}`);
+  await hooks.untilCanvasShows(page, 'a page of a half-changed site');
+  const refused = await hooks.untilServiceWorkerSettles(page);
+  const keptMixed = await hooks.keptFiles(page);
+  mixed = false;
+  await page.reload();
+  await hooks.untilControlledByServiceWorker(page, 'the site whole again');
+  const kept = await hooks.untilKeptBuild(page, hooks.siteBuild(first).version);
+  if (refused !== 'redundant' || keptMixed.caches.length > 0) {
+    fail(`a half-changed site: the service worker ended ${refused}, keeping ${JSON.stringify(keptMixed.caches)}`);
+  } else if (kept.caches.length !== 1) {
+    fail(`the site whole again: the service worker keeps ${JSON.stringify(kept.caches)}`);
+  } else {
+    pass('a half-changed site is refused whole by the service worker, and taken once it is whole again');
+  }
+  await page.close();
+  await server.close();
 }
 
 // The start page's and each game's manifest: the name, the page it starts at and its two icons,

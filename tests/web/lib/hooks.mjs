@@ -393,3 +393,30 @@ export async function untilSpeakerNode(page, timeout = 10000) {
   }
   return page.evaluate(() => Module.page.audio.node.constructor.name);
 }
+
+// Runs in the page before its own scripts: follows the service worker the page registers to
+// its end, 'activated' or 'redundant' (its installation failed), in window.__serviceWorkerEnd.
+export function serviceWorkerWatch() {
+  window.__serviceWorkerEnd = null;
+  const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+  navigator.serviceWorker.register = async (...args) => {
+    const registration = await register(...args);
+    const worker = registration.installing ?? registration.waiting ?? registration.active;
+    const settle = () => {
+      if (worker.state === 'activated' || worker.state === 'redundant') window.__serviceWorkerEnd = worker.state;
+    };
+    worker.addEventListener('statechange', settle);
+    settle();
+    return registration;
+  };
+}
+
+// With serviceWorkerWatch: how the service worker the page registered ended.
+export async function untilServiceWorkerSettles(page, timeout = 30000) {
+  try {
+    await page.waitForFunction(() => window.__serviceWorkerEnd !== null, null, { timeout });
+  } catch {
+    return 'still installing';
+  }
+  return page.evaluate(() => window.__serviceWorkerEnd);
+}
