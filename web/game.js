@@ -406,24 +406,35 @@
       fileList.append(item);
     }
   }
-  filesPanel.addEventListener('toggle', () => { if (filesPanel.open) listFiles(); });
+  filesPanel.addEventListener('toggle', () => {
+    if (!filesPanel.open) return;
+    listFiles();
+    importButton.hidden = ownFiles().size === 0;
+  });
 
   // Files brought in, such as a PC's tables, speed and keys: only the game's own names (in any
   // case: DOS wrote them in capitals) and sizes. Each goes into the game's folder as a file
   // copied there would: the program reads it when it opens that file again (the tables before
   // they are shown, the speed before a game), at the latest at its next start.
-  const ownFiles = new Map((document.body.dataset.files || '').split(/\s+/).filter(Boolean)
-      .map((entry) => [entry.split(':')[0], Number(entry.split(':')[1])]));
+  // The program names them (platform/web/page_files.h) once it runs: "name:bytes name:bytes".
+  function ownFiles() {
+    if (!Module.calledRun || !Module._WebOwnFiles) return new Map();
+    const start = Module._WebOwnFiles();
+    const end = Module.HEAPU8.indexOf(0, start);
+    const text = new TextDecoder().decode(Module.HEAPU8.subarray(start, end));
+    return new Map(text.split(' ').filter(Boolean)
+        .map((entry) => [entry.split(':')[0], Number(entry.split(':')[1])]));
+  }
   const importButton = document.getElementById('import-files');
   const importInput = document.getElementById('import-input');
   const importNote = document.getElementById('import-note');
-  importButton.hidden = ownFiles.size === 0;
   importButton.addEventListener('click', () => importInput.click());
   async function importFile(file) {
+    const own = ownFiles();
     const name = file.name.toLowerCase();
-    const size = ownFiles.get(name);
+    const size = own.get(name);
     if (size === undefined) {
-      return `„${file.name}“ ist keine Datei dieses Spiels (nur ${[...ownFiles.keys()].join(', ')}).`;
+      return `„${file.name}“ ist keine Datei dieses Spiels (nur ${[...own.keys()].join(', ')}).`;
     }
     if (file.size !== size) {
       return `„${file.name}“ hat ${file.size} Bytes statt ${size}: nicht eingelesen.`;
