@@ -139,6 +139,7 @@ struct PlayedKey {
   uint8_t code;
   uint64_t point;
   uint32_t milliseconds;
+  uint64_t number;  // of its at line, from 1
 };
 
 struct Player {
@@ -155,7 +156,18 @@ struct Player {
   std::optional<ScriptItem> end;
   uint64_t at = 0;  // of the key lines read last
   uint32_t atMilliseconds = 0;
+  uint64_t atLines = 0;
+  std::optional<uint64_t> keysToPlay;  // the keys after these go to the backend
   bool stopping = false;
+
+  // Whether the recording's keys are played no further: from then on the backend has them.
+  bool HandedOver() {
+    if (stopping || !keysToPlay) return stopping;
+    NeedKey();
+    if (keys.empty() || keys.front().number <= *keysToPlay) return false;
+    stopping = true;  // the program ends where the backend leaves it
+    return true;
+  }
 
   // One more item into its queue; false at the end.
   bool ReadOne() {
@@ -166,7 +178,7 @@ struct Player {
     }
     switch (item->kind) {
       case ScriptItem::Kind::kKey:
-        keys.push_back({item->code, at, atMilliseconds});
+        keys.push_back({item->code, at, atMilliseconds, atLines});
         break;
       case ScriptItem::Kind::kRandom:
         randoms.insert(randoms.end(), item->values.begin(), item->values.end());
@@ -178,6 +190,7 @@ struct Player {
         files.emplace(item->name, std::move(*item));
         break;
       case ScriptItem::Kind::kAt:
+        ++atLines;
         at = item->point;
         atMilliseconds = item->milliseconds;
         break;
@@ -254,7 +267,7 @@ uint64_t PassPoint() {
   const uint64_t point = ++state.point;
   if (Player* player = state.player.get()) {
     player->NeedKey();
-    if (player->end && player->end->point == point && player->keys.empty()) {
+    if (player->end && player->end->point == point && player->keys.empty() && !player->keysToPlay) {
       player->stopping = true;
       Halt(player->end->exitCode);
     }
@@ -321,12 +334,16 @@ std::optional<PlaybackStart> StartPlayback(const std::string& path, PlaybackPace
   return result;
 }
 
+void PlayOnlyKeys(uint64_t keys) {
+  if (State().player) State().player->keysToPlay = keys;
+}
+
 namespace detail {
 
 uint8_t ReadKeyThroughRecording(uint8_t (*live)()) {
   RecordingState& state = State();
   const uint64_t point = PassPoint();
-  if (Player* player = state.player.get()) {
+  if (Player* player = state.player.get(); player != nullptr && !player->HandedOver()) {
     if (player->keys.empty() || player->keys.front().point > point) {
       player->WentAnotherWay(point, player->keys.empty()
                                         ? "reads a key where the recording has none left"
@@ -362,7 +379,7 @@ uint8_t ReadKeyThroughRecording(uint8_t (*live)()) {
 bool KeyPressedThroughRecording(bool (*live)()) {
   RecordingState& state = State();
   const uint64_t point = PassPoint();
-  if (Player* player = state.player.get()) {
+  if (Player* player = state.player.get(); player != nullptr && !player->HandedOver()) {
     if (player->pace == PlaybackPace::kRecorded) player->DrainBackendKeys();
     return !player->keys.empty() && player->keys.front().point <= point;
   }
@@ -390,8 +407,10 @@ void DelayThroughRecording(uint16_t milliseconds, void (*live)(uint16_t)) {
 
 uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t)) {
   RecordingState& state = State();
-  if (Player* player = state.player.get()) {
-    player->ReadUntil([&] { return !player->randoms.empty(); });
+  Player* player = state.player.get();
+  if (player != nullptr) player->ReadUntil([&] { return !player->randoms.empty(); });
+  // Once the keys are handed over, what the recording has still counts, then the program's own.
+  if (player != nullptr && (!player->stopping || !player->randoms.empty())) {
     if (player->randoms.empty()) {
       player->WentAnotherWay(state.point, "draws a random number the recording lacks");
     }
@@ -410,8 +429,9 @@ uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t)) {
 
 TimeOfDay TimeOfDayThroughRecording() {
   RecordingState& state = State();
-  if (Player* player = state.player.get()) {
-    player->ReadUntil([&] { return !player->times.empty(); });
+  Player* player = state.player.get();
+  if (player != nullptr) player->ReadUntil([&] { return !player->times.empty(); });
+  if (player != nullptr && (!player->stopping || !player->times.empty())) {
     if (player->times.empty()) {
       player->WentAnotherWay(state.point, "reads the time of day once more than recorded");
     }
@@ -433,6 +453,7 @@ void DataFileAssigned(const std::string& path) {
     if (!player->filesPut.insert(name).second) return;
     player->ReadUntil([&] { return player->files.contains(name); });
     const auto found = player->files.find(name);
+    if (found == player->files.end() && player->stopping) return;
     if (found == player->files.end()) {
       player->WentAnotherWay(state.point,
                              "opens the file " + name + ", which the recorded run did not");

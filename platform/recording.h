@@ -49,6 +49,10 @@ struct PlaybackStart {
 std::optional<PlaybackStart> StartPlayback(const std::string& path, PlaybackPace pace,
                                            std::string& error);
 
+// The recording being played gives only its first `keys` keys; the backend has those after
+// them (the headless twin then ends the program as a script that has run out of keys does).
+void PlayOnlyKeys(uint64_t keys);
+
 namespace detail {
 
 // The operations' hooks: each goes through the recording being played or records what the

@@ -2,7 +2,7 @@
 // screenshots.
 //
 //   replay PROGRAM [--dir DIR] [--out DIR] [--start HH:MM:SS.hh] [--record FILE] [SCRIPT]
-//   replay --play RECORDING [--dir DIR] [--out DIR]
+//   replay --play RECORDING [--dir DIR] [--out DIR] [--keys N]
 #include <unistd.h>
 
 #include <cctype>
@@ -49,6 +49,7 @@ struct Arguments {
   std::optional<std::string> record;  // --record FILE
   std::optional<std::string> play;    // --play RECORDING: the program comes from it
   bool dirGiven = false;
+  std::optional<uint64_t> keys;  // --keys N: only the first N keys of the recording
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -60,7 +61,7 @@ void Usage() {
   Fail(
       "usage: replay PROGRAM [--dir DIR] [--out DIR] [--start HH:MM:SS.hh] [--record FILE] "
       "[SCRIPT]\n"
-      "       replay --play RECORDING [--dir DIR] [--out DIR]");
+      "       replay --play RECORDING [--dir DIR] [--out DIR] [--keys N]");
 }
 
 Arguments ParseArguments(int argc, char** argv) {
@@ -90,6 +91,14 @@ Arguments ParseArguments(int argc, char** argv) {
       arguments.dirGiven = true;
     } else if (argument == "--out") {
       arguments.out = value();
+    } else if (argument == "--keys" && arguments.play) {
+      const std::string text = value();
+      char* end = nullptr;
+      const unsigned long long keys = std::strtoull(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        Fail("--keys wants a number, not " + text);
+      }
+      arguments.keys = keys;
     } else if (argument == "--record" && !arguments.play) {
       arguments.record = value();
     } else if (argument == "--start" && !arguments.play) {
@@ -214,12 +223,15 @@ int Replay(int argc, char** argv) {
   platform::HeadlessOptions options;
   options.start = arguments.start;
   options.scriptReader = std::move(script);
-  if (recording) {
-    options.start = recording->start;
+  if (recording && arguments.keys) {
+    // Where the recording's keys stop, the program waits for one the script lacks: final.
+    platform::PlayOnlyKeys(*arguments.keys);
+  } else if (recording) {
     // The keys come from the recording; the twin's own script only writes the screen the
     // program ends with, as final, and is never used up.
     options.script = platform::ParseScript("wait 4294967295\nsnap final\nkey x").items;
   }
+  if (recording) options.start = recording->start;
   options.snapshotDirectory = out.string();
   options.eventsLogPath = (out / "events.log").string();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(std::move(options)));
