@@ -62,6 +62,8 @@ class ReplayScenario : public ::testing::Test {
   const GameUnderTest& game() const { return game_; }
 
   ReplayRun Replay(const std::string& script, const std::string& start = "10:00:00.00");
+  // replay --play RECORDING with further `options`, in the test's directory.
+  ReplayRun PlayRecording(const std::filesystem::path& recording, const std::string& options = "");
 
   std::filesystem::path GamePath(const std::string& name) const { return directory_ / name; }
   std::filesystem::path OutPath(const std::string& name) const { return out_ / name; }
@@ -78,6 +80,8 @@ class ReplayScenario : public ::testing::Test {
   std::vector<Event> Events() const;
 
  private:
+  ReplayRun RunReplay(const std::string& arguments);  // in the directory, snapshots to out/
+
   GameUnderTest game_ = kSixfall;
   std::filesystem::path directory_;
   std::filesystem::path out_;
