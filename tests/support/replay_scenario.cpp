@@ -39,10 +39,12 @@ void ReplayScenario::TearDown() {
   if (!HasFailure()) std::filesystem::remove_all(directory_);
 }
 
-ReplayRun ReplayScenario::Replay(const std::string& script, const std::string& start) {
+ReplayRun ReplayScenario::Replay(const std::string& script, const std::string& start,
+                                 const std::string& options) {
   const auto scriptPath = directory_ / "script.txt";
   std::ofstream(scriptPath, std::ios::binary) << script;
-  return RunReplay(std::string(game_.program) + " --start " + start + " " + Quoted(scriptPath));
+  return RunReplay(std::string(game_.program) + " --start " + start + " " + options + " " +
+                   Quoted(scriptPath));
 }
 
 ReplayRun ReplayScenario::PlayRecording(const std::filesystem::path& recording,

@@ -61,7 +61,9 @@ class ReplayScenario : public ::testing::Test {
   void UseGame(const GameUnderTest& game) { game_ = game; }
   const GameUnderTest& game() const { return game_; }
 
-  ReplayRun Replay(const std::string& script, const std::string& start = "10:00:00.00");
+  // `options`: further options of replay, such as --record FILE.
+  ReplayRun Replay(const std::string& script, const std::string& start = "10:00:00.00",
+                   const std::string& options = "");
   // replay --play RECORDING with further `options`, in the test's directory.
   ReplayRun PlayRecording(const std::filesystem::path& recording, const std::string& options = "");
 
