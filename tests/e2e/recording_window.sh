@@ -1,58 +1,134 @@
 #!/usr/bin/env bash
-# A whole Sixfall game played in the real window while it is recorded (--record), then replayed
-# headless: the same screen at the game's end, the same score file byte for byte, the same
-# tones in the same order and the same farewell.
-#   recording_window.sh PATH/TO/sixfall PATH/TO/replay PATH/TO/tone_sequence
+# A whole game played in the real window while it is recorded (--record), then replayed
+# headless from the recording: the same screen where the game waited at its end, the same
+# files byte for byte, the same tones in the same order and the same farewell.
+#   recording_window.sh sixfall|fivefall|quintolin PATH/TO/GAME PATH/TO/replay PATH/TO/tone_sequence
 # shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/game_window.sh"
-replay=$2
-tone_sequence=$3
+game=$1
+replay=$3
+tone_sequence=$4
+typed=0  # keys typed so far
+
+type_keys() {
+  local pause=$1
+  shift
+  for key in "$@"; do
+    press "$key" "$pause"
+    typed=$((typed + 1))
+  done
+}
+
+# The window's picture now; the screen replay shows after as many keys is compared below.
+take_picture() {
+  local window
+  window=$(xdotool search --onlyvisible --name "^$game_title\$" | head -n 1)
+  import -window "$window" "$work/window.png"
+  keys_to_picture=$typed
+}
+
+# Board 4 covered with nine pieces (as tests/quintolin/covered_board_test.cpp places them).
+quintolin_cover_board_four() {
+  local placements=(
+    "K K K K K H H H H H H H H H H H H"
+    "K K K K K K K K K H H H H H H H" "M M M M M M M M M M M P P P P P P P P"
+    "K K K K K K K K K H H H H H H H H H H" "M M M M M M M M M M P P P P P P P P"
+    "K K K K K K H H H H H H H" "M M M M M M M M P P P P P P P P"
+    "K K K K K K K K K K K K K H H" "d M M M M M M M M M M M M M M P P P"
+    "M M M M M M H H H H H H H H" "s d K K K K K K K K P P P P P P P P P P"
+    "K K K K H H H H H H H H H H" "d d M M M M M P P P P P P P P P P P"
+    "K K H H H H H H H H H H H H" "d K K P P P P P P P P P P P P P P"
+    "M M M M M M M M M M M M M M M H H H H H H H H H H"
+    "s d K K K K K K K K K K K K K P P P P P P P P P"
+    "M M M M M M M M M M M M M H H H H H H H H H H H H H"
+    "d d K K K K K K K K K K K K K K P P P P P P P P P P P P P P"
+  )
+  for keys in "${placements[@]}"; do
+    # shellcheck disable=SC2086
+    type_keys 0.03 $keys
+    type_keys 0.3 space
+  done
+}
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 unset SDL_DISKAUDIODELAY
-store_reference_calibration sixsped
-start_game Sixfall "$1" --record "$work/game.rec"
-
-press x                            # welcome: any key
-press m                            # task screen: play with sound
-press x 1                          # the tables, then the game starts
-press d 0.1                        # the first piece turned,
-for _ in 1 2 3; do press Left 0.1; done
-press space 1.5                    # moved to the left and dropped
-press s 0.1                        # the second mirrored,
-press Right 0.1
-press space 1.5                    # moved to the right and dropped
-press g 1.5                        # the third given up
-keys_to_the_end=12                 # keys typed so far: the game's last screen waits for one
-window=$(xdotool search --onlyvisible --name '^Sixfall$' | head -n 1)
-import -window "$window" "$work/window.png"
-press x                            # the game's last screen
-for letter in F e n s t e r; do press "$letter" 0.1; done
-press Return 1                     # the name goes into the all-time table
-press e                            # task screen: end
-press x                            # the tables once more
+case $game in
+  sixfall)
+    store_reference_calibration sixsped
+    start_game Sixfall "$2" --record "$work/game.rec"
+    type_keys 0.4 x m            # welcome, task screen: play with sound
+    type_keys 1 x                # the tables, then the game starts
+    type_keys 0.1 d Left Left Left
+    type_keys 1.5 space          # the first piece turned, moved to the left and dropped
+    type_keys 0.1 s Right
+    type_keys 1.5 space          # the second mirrored, moved to the right and dropped
+    type_keys 1.5 g              # the third given up
+    take_picture                 # the game's last screen
+    type_keys 0.4 x
+    type_keys 0.1 F e n s t e r
+    type_keys 1 Return           # the name goes into the all-time table
+    type_keys 0.4 e x            # end, over the tables
+    files="sixsc sixsped"
+    farewell=$'Tschüß\n'
+    ;;
+  fivefall)
+    store_reference_calibration speed
+    start_game Fivefall "$2" --record "$work/game.rec"
+    type_keys 0.4 x t            # welcome, task screen: assign the keys
+    type_keys 1 x                # the tables, then the key dialog
+    type_keys 0.4 a b space c r q  # left, right, drop, mirror, turn, give up
+    type_keys 0.4 m              # task screen again: play with sound
+    type_keys 1 x                # the tables, then the game starts
+    type_keys 0.1 r a a
+    type_keys 2 space            # the first piece turned, moved to the left and dropped
+    type_keys 0.1 c b b b
+    type_keys 2 space            # the second mirrored, moved to the right and dropped
+    type_keys 1 q                # the third given up
+    type_keys 1 x                # the game's last screen, then the statistics
+    take_picture
+    type_keys 1 Return           # the statistics, then the name entry
+    type_keys 0.1 F e n s t e r
+    type_keys 1 Return
+    type_keys 0.4 e x
+    files="highsc speed ftast"
+    farewell=$'Tschüß\n'
+    ;;
+  quintolin)
+    start_game Quintolin "$2" --record "$work/game.rec"
+    type_keys 0.4 x x            # welcome, the task
+    quintolin_cover_board_four
+    take_picture                 # the board covered
+    type_keys 0.4 e f            # back to the choice and the end
+    files=""
+    farewell=$'\n  Tschüß!'
+    ;;
+  *) fail "no such game: $game" ;;
+esac
 wait_for_end
-expect_farewell_and_name sixsc Fenster
 
-mkdir "$work/replay" "$work/replay-end"
-"$replay" --play "$work/game.rec" --dir "$work/replay" >"$work/replay.out" 2>&1 ||
-  fail "replay: $(cat "$work/replay.out")"
-cmp "$work/sixsc" "$work/replay/sixsc" || fail "the replayed score file differs"
-cmp "$work/sixsped" "$work/replay/sixsped" || fail "the replayed speed file differs"
-[ "$(cat "$work/replay.out")" == "Tschüß" ] || fail "replay's farewell: $(cat "$work/replay.out")"
+mkdir "$work/replay" "$work/replay-picture"
+"$replay" --play "$work/game.rec" --dir "$work/replay" >"$work/replay.out" 2>"$work/replay.err" ||
+  fail "replay: $(cat "$work/replay.err")"
+for file in $files; do
+  cmp "$work/$file" "$work/replay/$file" || fail "the replayed $file differs"
+done
+[ "$(cat "$work/stdout"; echo .)" == "$farewell." ] || fail "the game's farewell: $(cat "$work/stdout")"
+[ "$(cat "$work/replay.out"; echo .)" == "$farewell." ] ||
+  fail "replay's farewell: $(cat "$work/replay.out")"
 
-# The window's picture at the game's end, shrunk by its whole scale factor, against replay's.
-"$replay" --play "$work/game.rec" --dir "$work/replay-end" --keys "$keys_to_the_end" >/dev/null ||
-  fail "replay of the first $keys_to_the_end keys"
+"$replay" --play "$work/game.rec" --dir "$work/replay-picture" --keys "$keys_to_picture" \
+  >/dev/null || fail "replay of the first $keys_to_picture keys"
 read -r width height <<<"$(identify -format '%w %h' "$work/window.png")"
 scale=$((width / 640))
 [[ $scale -ge 1 && $width -eq $((640 * scale)) && $height -eq $((480 * scale)) ]] ||
   fail "the window is ${width}x${height}, no whole multiple of 640x480"
 convert "$work/window.png" -sample "$((100 / scale))%" "$work/window-1x.png"
-differing=$(compare -metric AE "$work/window-1x.png" "$work/replay-end/final.png" \
+differing=$(compare -metric AE "$work/window-1x.png" "$work/replay-picture/final.png" \
   "$work/diff.png" 2>&1) || true
 [[ "$differing" == "0" ]] || fail "$differing pixels differ from what replay shows"
 
-"$tone_sequence" "$work/sound.raw" "$work/replay/events.log" >"$work/tones.out" ||
-  fail "the tones differ: $(cat "$work/tones.out")"
-echo "Sixfall recording in the window replayed headless: passed"
+if [[ -n "$files" ]]; then
+  "$tone_sequence" "$work/sound.raw" "$work/replay/events.log" >"$work/tones.out" ||
+    fail "the tones differ: $(cat "$work/tones.out")"
+fi
+echo "$game recorded in the window and replayed headless: passed"
