@@ -270,7 +270,9 @@ class Parser {
     Words(line, words);
     if (words.empty() || words.front().front() == '#') return;
     const std::string_view command = words.front();
-    const std::span<const std::string_view> arguments(words.begin() + 1, words.end());
+    // From a pointer and a size: older standard libraries (the browser build's) lack the
+    // constructor from iterators.
+    const std::span<const std::string_view> arguments(words.data() + 1, words.size() - 1);
     const bool handled = ParseRecordingCommand(command, arguments);
     afterAt_ = command == "at";
     if (handled) return;
