@@ -85,10 +85,13 @@ std::optional<std::vector<uint8_t>> ReadDataFile(const std::string& path) {
   return bytes;
 }
 
-// The file as the recorded run found it; false when it cannot be put there.
+// The file as the recorded run found it, in place of whatever has the name (a link is replaced,
+// not followed); false when it cannot be put there.
 bool PutDataFile(const std::string& path, const ScriptItem& file) {
-  if (file.absent) return unlink(path.c_str()) == 0 || errno == ENOENT;
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  if (file.absent) return true;
+  const int descriptor =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor < 0) return false;
   size_t done = 0;
   while (done < file.bytes.size()) {
@@ -224,32 +227,13 @@ struct Player {
     ReadUntil([&] { return !keys.empty() || end.has_value(); });
   }
 
-  // Keys typed while watching go nowhere, but the stop key ends the program.
-  void DrainBackendKeys() {
-    Backend& backend = CurrentBackend();
-    while (backend.KeyPressed()) {
-      const uint8_t code = backend.ReadKey();
-      if (code == 0) {
-        backend.ReadKey();  // an extended key's scan code
-      } else if (code == kStopWatchingKey) {
-        stopping = true;
-        Halt(0);
-      }
-    }
-  }
-
-  void WaitUntil(uint32_t milliseconds) {
-    for (uint32_t now = MillisecondsSince(start); now < milliseconds;
-         now = MillisecondsSince(start)) {
-      CurrentBackend().Delay(
-          static_cast<uint16_t>(std::min(milliseconds - now, kWatchingStepMilliseconds)));
-      DrainBackendKeys();
-    }
-  }
+  void DrainBackendKeys();
+  void WaitUntil(uint32_t milliseconds);
 };
 
 struct RecordingState {
   uint64_t point = 0;  // of the program's waits and polls, from 1
+  // In a call of the backend: a program that ends now was stopped from outside.
   bool insideBackend = false;
   std::unique_ptr<Recorder> recorder;
   std::unique_ptr<Player> player;
@@ -258,6 +242,41 @@ struct RecordingState {
 RecordingState& State() {
   static RecordingState state;
   return state;
+}
+
+template <typename Call>
+auto Live(Call call) {
+  State().insideBackend = true;
+  const auto result = call();
+  State().insideBackend = false;
+  return result;
+}
+
+// Keys typed while watching go nowhere, but the stop key ends the program.
+void Player::DrainBackendKeys() {
+  Backend& backend = CurrentBackend();
+  while (Live([&] { return backend.KeyPressed(); })) {
+    const uint8_t code = Live([&] { return backend.ReadKey(); });
+    if (code == 0) {
+      Live([&] { return backend.ReadKey(); });  // an extended key's scan code
+    } else if (code == kStopWatchingKey) {
+      stopping = true;
+      Halt(0);
+    }
+  }
+}
+
+void Player::WaitUntil(uint32_t milliseconds) {
+  for (uint32_t now = MillisecondsSince(start); now < milliseconds;
+       now = MillisecondsSince(start)) {
+    const auto step =
+        static_cast<uint16_t>(std::min(milliseconds - now, kWatchingStepMilliseconds));
+    Live([&] {
+      CurrentBackend().Delay(step);
+      return true;
+    });
+    DrainBackendKeys();
+  }
 }
 
 // Every wait and poll passes here first. A played program stopped from outside during this
@@ -273,14 +292,6 @@ uint64_t PassPoint() {
     }
   }
   return point;
-}
-
-template <typename Call>
-auto Live(Call call) {
-  State().insideBackend = true;
-  const auto result = call();
-  State().insideBackend = false;
-  return result;
 }
 
 }  // namespace
@@ -415,7 +426,7 @@ uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t)) {
       player->WentAnotherWay(state.point, "draws a random number the recording lacks");
     }
     const uint32_t value = player->randoms.front();
-    if (value >= n) {
+    if (n > 0 && value >= n) {
       player->WentAnotherWay(state.point, "draws a random number below " + std::to_string(n) +
                                               ", and the recording has " + std::to_string(value));
     }
@@ -491,7 +502,8 @@ int RecordingEnds(int exitCode) {
     recorder->file = nullptr;
   }
   if (std::unique_ptr<Player> player = std::move(state.player)) {
-    if (player->stopping) return exitCode;
+    // Stopped from outside (Esc, the window closed, a signal) or where it was told to stop.
+    if (player->stopping || state.insideBackend) return exitCode;
     // Followed to its end: nothing of it may be left, or the program went another way.
     state.player = std::move(player);
     Player& played = *state.player;

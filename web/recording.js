@@ -10,11 +10,10 @@
   // The recording to watch waits here over the reload that starts the program again.
   const waitingKey = `${game}-recording-to-watch`;
 
-  const header = document.querySelector('body.game header');
+  // The control lies in the files' panel, which opens over the page: the stage keeps its size.
   const watchControl = document.createElement('label');
   watchControl.className = 'watch';
-  watchControl.title = 'Eine Aufzeichnung wählen oder auf die Seite ziehen';
-  watchControl.append('Aufzeichnung ansehen ');
+  watchControl.append('Eine Aufzeichnung ansehen (oder auf die Seite ziehen): ');
   const picker = document.createElement('input');
   picker.type = 'file';
   picker.accept = '.rec,text/plain';
@@ -26,8 +25,9 @@
   watchingNote.setAttribute('role', 'status');
   watchingNote.hidden = true;
   watchingNote.textContent = 'Eine Aufzeichnung läuft; Tasten erreichen das Spiel nicht, Esc beendet sie.';
-  header.insertBefore(watchControl, document.getElementById('fullscreen'));
-  header.insertBefore(watchingNote, watchControl);
+  document.querySelector('.files-panel').append(watchControl);
+  const header = document.querySelector('body.game header');
+  header.insertBefore(watchingNote, document.getElementById('fullscreen'));
 
   const offer = document.createElement('a');
   offer.id = 'recording-download';
