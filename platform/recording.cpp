@@ -229,6 +229,11 @@ struct Player {
 
   void DrainBackendKeys();
   void WaitUntil(uint32_t milliseconds);
+
+  // The next recorded value of `queue`, or nothing where the program's own counts: once the keys
+  // are handed over, what the recording still has comes first.
+  template <typename Value>
+  std::optional<Value> Next(std::deque<Value>& queue, const std::string& lacking);
 };
 
 struct RecordingState {
@@ -250,6 +255,18 @@ auto Live(Call call) {
   const auto result = call();
   State().insideBackend = false;
   return result;
+}
+
+template <typename Value>
+std::optional<Value> Player::Next(std::deque<Value>& queue, const std::string& lacking) {
+  ReadUntil([&] { return !queue.empty(); });
+  if (queue.empty()) {
+    if (stopping) return std::nullopt;
+    WentAnotherWay(State().point, lacking);
+  }
+  const Value value = queue.front();
+  queue.pop_front();
+  return value;
 }
 
 // Keys typed while watching go nowhere, but the stop key ends the program.
@@ -418,20 +435,16 @@ void DelayThroughRecording(uint16_t milliseconds, void (*live)(uint16_t)) {
 
 uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t)) {
   RecordingState& state = State();
-  Player* player = state.player.get();
-  if (player != nullptr) player->ReadUntil([&] { return !player->randoms.empty(); });
-  // Once the keys are handed over, what the recording has still counts, then the program's own.
-  if (player != nullptr && (!player->stopping || !player->randoms.empty())) {
-    if (player->randoms.empty()) {
-      player->WentAnotherWay(state.point, "draws a random number the recording lacks");
+  if (Player* player = state.player.get()) {
+    if (const std::optional<uint32_t> value =
+            player->Next(player->randoms, "draws a random number the recording lacks")) {
+      if (n > 0 && *value >= n) {
+        player->WentAnotherWay(state.point, "draws a random number below " + std::to_string(n) +
+                                                ", and the recording has " +
+                                                std::to_string(*value));
+      }
+      return *value;
     }
-    const uint32_t value = player->randoms.front();
-    if (n > 0 && value >= n) {
-      player->WentAnotherWay(state.point, "draws a random number below " + std::to_string(n) +
-                                              ", and the recording has " + std::to_string(value));
-    }
-    player->randoms.pop_front();
-    return value;
   }
   const uint32_t value = live(n);
   if (state.recorder) state.recorder->Line("random " + std::to_string(value));
@@ -440,15 +453,11 @@ uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t)) {
 
 TimeOfDay TimeOfDayThroughRecording() {
   RecordingState& state = State();
-  Player* player = state.player.get();
-  if (player != nullptr) player->ReadUntil([&] { return !player->times.empty(); });
-  if (player != nullptr && (!player->stopping || !player->times.empty())) {
-    if (player->times.empty()) {
-      player->WentAnotherWay(state.point, "reads the time of day once more than recorded");
+  if (Player* player = state.player.get()) {
+    if (const std::optional<TimeOfDay> time =
+            player->Next(player->times, "reads the time of day once more than recorded")) {
+      return *time;
     }
-    const TimeOfDay time = player->times.front();
-    player->times.pop_front();
-    return time;
   }
   const TimeOfDay time = CurrentBackend().Now();
   if (state.recorder) state.recorder->Line("time " + TimeOfDayText(time));

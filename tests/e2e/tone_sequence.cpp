@@ -59,10 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tone_sequence SOUND.raw EVENTS.log\n");
     return 2;
   }
-  std::ifstream sound(argv[1], std::ios::binary);
-  std::vector<float> samples;
-  float sample = 0;
-  while (sound.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  const std::vector<float> samples = tone_track::ReadSamples(argv[1]);
   std::ifstream log(argv[2]);
   const std::vector<Logged> logged = TonesOf(log);
   const std::vector<tone_track::Tone> heard = tone_track::FindTones(samples, kRate, kFadeSamples);
