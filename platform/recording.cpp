@@ -519,8 +519,12 @@ int RecordingEnds(int exitCode) {
     played.ReadUntil([] { return false; });
     std::string left;
     if (!played.keys.empty()) left = std::to_string(played.keys.size()) + " keys";
-    if (!played.randoms.empty()) left = std::to_string(played.randoms.size()) + " random numbers";
-    if (!played.times.empty()) left = std::to_string(played.times.size()) + " times of day";
+    if (left.empty() && !played.randoms.empty()) {
+      left = std::to_string(played.randoms.size()) + " random numbers";
+    }
+    if (left.empty() && !played.times.empty()) {
+      left = std::to_string(played.times.size()) + " times of day";
+    }
     if (left.empty() && played.end &&
         (played.end->exitCode != exitCode || played.end->point != 0)) {
       left = "its end (exit code " + std::to_string(played.end->exitCode) + ")";
