@@ -3,7 +3,7 @@
 
 # Enough to build and play the games; the tools, the tests and the package need the rest.
 PLAY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev zlib1g-dev console-data
-PACKAGES := $(PLAY_PACKAGES) libpng-dev libgtest-dev libgmock-dev xvfb x11-xkb-utils xdotool imagemagick \
+PACKAGES := $(PLAY_PACKAGES) libpng-dev libgtest-dev libgmock-dev xvfb x11-xkb-utils xdotool imagemagick faketime \
             clang-format clang-tidy shellcheck desktop-file-utils dpkg-dev man-db \
             emscripten chromium
 JOBS ?= $(shell nproc)

@@ -50,40 +50,69 @@ quintolin_cover_board_four() {
   done
 }
 
+# The falling games take their pieces from a seed made of the time of day: for them it stands
+# still at a second whose pieces are known (bar, bar, 3 x 2 block in Sixfall; bar, bar, L in
+# Fivefall), so that the keys below clear a row. Only the game's wall clock stands; its waits
+# keep time.
+faketime_library=$(find /usr/lib -path "*/faketime/libfaketimeMT.so.1" 2>/dev/null | head -n 1)
+[[ -n "$faketime_library" ]] ||
+  fail "libfaketime is missing: install the Debian package faketime (make deps does)"
+at_frozen_time() {
+  frozen=(/usr/bin/env "LD_PRELOAD=$faketime_library" "FAKETIME=2026-12-25 $1"
+          FAKETIME_DONT_FAKE_MONOTONIC=1)
+}
+
+# The rows in the all-time table's first entry of the score file $1 (after its 21-byte name and
+# 4-byte points).
+rows_of_best() {
+  od -An -j25 -N2 -tu2 "$1" | tr -d ' '
+}
+
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 unset SDL_DISKAUDIODELAY
 case $game in
   sixfall)
     store_reference_calibration sixsped
-    start_game Sixfall "$2" --record "$work/game.rec"
+    at_frozen_time 19:51:33
+    start_game Sixfall "${frozen[@]}" "$2" --record "$work/game.rec"
     type_keys 0.4 x m            # welcome, task screen: play with sound
     type_keys 1 x                # the tables, then the game starts
-    type_keys 0.1 d Left Left Left
-    type_keys 1.5 space          # the first piece turned, moved to the left and dropped
-    type_keys 0.1 s Right
-    type_keys 1.5 space          # the second mirrored, moved to the right and dropped
-    type_keys 1.5 g              # the third given up
+    type_keys 0.1 d Left Left Left Left Left Left
+    type_keys 1.5 space          # the first bar laid flat at the left wall
+    type_keys 0.1 d Right Right
+    type_keys 1.5 space          # the second beside it
+    type_keys 0.1 d Right Right Right Right Right Right Right Right
+    type_keys 3 space            # the block turned at the right wall: the bottom row clears
+    type_keys 0.1 s Left
+    type_keys 1.5 space          # the next piece mirrored, moved and dropped
+    type_keys 1.5 g              # the one after given up
     take_picture                 # the game's last screen
     type_keys 0.4 x
     type_keys 0.1 F e n s t e r
     type_keys 1 Return           # the name goes into the all-time table
     type_keys 0.4 e x            # end, over the tables
     files="sixsc sixsped"
+    scores=sixsc
     farewell=$'Tschüß\n'
     ;;
   fivefall)
     store_reference_calibration speed
-    start_game Fivefall "$2" --record "$work/game.rec"
+    at_frozen_time 00:24:49
+    start_game Fivefall "${frozen[@]}" "$2" --record "$work/game.rec"
     type_keys 0.4 x t            # welcome, task screen: assign the keys
     type_keys 1 x                # the tables, then the key dialog
     type_keys 0.4 a b space c r q  # left, right, drop, mirror, turn, give up
     type_keys 0.4 m              # task screen again: play with sound
     type_keys 1 x                # the tables, then the game starts
-    type_keys 0.1 r a a
-    type_keys 2 space            # the first piece turned, moved to the left and dropped
-    type_keys 0.1 c b b b
-    type_keys 2 space            # the second mirrored, moved to the right and dropped
-    type_keys 1 q                # the third given up
+    type_keys 0.1 r a a a a
+    type_keys 1.5 space          # the first bar laid flat at the left wall
+    type_keys 0.1 r b b
+    type_keys 1.5 space          # the second beside it
+    type_keys 0.1 r b b b b b b
+    type_keys 3 space            # the L on its side at the right wall: the bottom row clears
+    type_keys 0.1 c b
+    type_keys 1.5 space          # the next piece mirrored, moved and dropped
+    type_keys 1 q                # the one after given up
     type_keys 1 x                # the game's last screen, then the statistics
     take_picture
     type_keys 1 Return           # the statistics, then the name entry
@@ -91,6 +120,7 @@ case $game in
     type_keys 1 Return
     type_keys 0.4 e x
     files="highsc speed ftast"
+    scores=highsc
     farewell=$'Tschüß\n'
     ;;
   quintolin)
@@ -100,6 +130,7 @@ case $game in
     take_picture                 # the board covered
     type_keys 0.4 e f            # back to the choice and the end
     files=""
+    scores=""
     farewell=$'\n  Tschüß!'
     ;;
   *) fail "no such game: $game" ;;
@@ -112,6 +143,9 @@ mkdir "$work/replay" "$work/replay-picture"
 for file in $files; do
   cmp "$work/$file" "$work/replay/$file" || fail "the replayed $file differs"
 done
+if [[ -n "$scores" ]]; then
+  [[ "$(rows_of_best "$work/$scores")" -ge 1 ]] || fail "no row was cleared in the window"
+fi
 [ "$(cat "$work/stdout"; echo .)" == "$farewell." ] || fail "the game's farewell: $(cat "$work/stdout")"
 [ "$(cat "$work/replay.out"; echo .)" == "$farewell." ] ||
   fail "replay's farewell: $(cat "$work/replay.out")"

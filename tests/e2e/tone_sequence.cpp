@@ -1,11 +1,11 @@
 // Compares what SDL's file-writing sound driver recorded of a game in the window (mono 32-bit
 // float samples at 48 kHz) with the tones a headless replay of the same game logged:
 //   tone_sequence SOUND.raw EVENTS.log
-// The tones must be the same, in the same order, at the same pitch (1 %) and each about as long
-// as the replay waited while it sounded (the window's waits overshoot a little, and the tracker
-// sets the boundaries of short tones within a few milliseconds).
-// The driver starts its file anew when the device opens again after a silence, so the sound
-// holds the last tones of the log, from such a silence on.
+// Both are parted into runs of sound between silences. The runs must be the same in number and
+// length, and within each run, every logged tone long enough to have its pitch read (a few
+// periods) must sound at its place, at its pitch (1 %). The window's waits overshoot a little,
+// so each run is laid over its logged one from its own start. The driver starts its file anew
+// when the device opens again after a long silence: the sound then holds the last runs.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,18 +20,31 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kFadeSamples = kRate * 3 / 1000;
-constexpr int kQuietestTone = 19;  // Sound with 18 Hz or less changes nothing
+constexpr int kQuietestTone = 19;         // Sound with 18 Hz or less changes nothing
+constexpr double kShortestReadable = 15;  // ms; and at least kPeriodsToRead periods
+constexpr double kPeriodsToRead = 4;
+// Sound parts shorter than a fade are no pause the tracker sees.
+constexpr double kShortestPause = 3;
 
-struct Logged {
-  double hertz;
+struct Tone {
+  double start;  // ms from the start of its run
   double milliseconds;
+  double hertz;
 };
 
-// The tones of an events log ("<ms> Sound <hz>", "<ms> NoSound", "<ms> Delay <ms>"): a tone
-// lasts for the waits while it sounds; equal pitches one after the other are one tone.
-std::vector<Logged> TonesOf(std::istream& log) {
-  std::vector<Logged> tones;
+struct Run {
+  double start;  // ms
+  double milliseconds = 0;
+  std::vector<Tone> tones;
+};
+
+// The runs of an events log ("<ms> Sound <hz>", "<ms> NoSound", "<ms> Delay <ms>"): a tone
+// lasts for the waits while it sounds.
+std::vector<Run> LoggedRuns(std::istream& log) {
+  std::vector<Run> runs;
   int sounding = 0;
+  double silent = kShortestPause;  // since the last sound
+  double clock = 0;
   std::string line;
   while (std::getline(log, line)) {
     std::istringstream fields(line);
@@ -40,16 +53,51 @@ std::vector<Logged> TonesOf(std::istream& log) {
     double argument = 0;
     fields >> time >> name >> argument;
     if (name == "Sound" && argument >= kQuietestTone) {
-      if (sounding != static_cast<int>(argument)) tones.push_back({argument, 0});
       sounding = static_cast<int>(argument);
-    } else if (name == "NoSound") {
+    } else if (name == "NoSound" || (name == "Sound" && argument == 0)) {
       sounding = 0;
-    } else if (name == "Delay" && sounding != 0) {
-      tones.back().milliseconds += argument;
+    } else if (name == "Delay" && argument > 0) {
+      if (sounding == 0) {
+        silent += argument;
+      } else {
+        if (silent >= kShortestPause) runs.push_back({clock, 0, {}});
+        silent = 0;
+        Run& run = runs.back();
+        const double at = clock - run.start;
+        if (!run.tones.empty() && run.tones.back().hertz == sounding &&
+            run.tones.back().start + run.tones.back().milliseconds == at) {
+          run.tones.back().milliseconds += argument;
+        } else {
+          run.tones.push_back({at, argument, static_cast<double>(sounding)});
+        }
+        run.milliseconds = at + argument;
+      }
+      clock += argument;
     }
   }
-  std::erase_if(tones, [](const Logged& tone) { return tone.milliseconds == 0; });
-  return tones;
+  return runs;
+}
+
+std::vector<Run> HeardRuns(const std::vector<tone_track::Tone>& tones) {
+  std::vector<Run> runs;
+  double end = -1e9;
+  for (const tone_track::Tone& tone : tones) {
+    const double start = tone.start * 1000 / kRate;
+    if (start - end >= kShortestPause) runs.push_back({start, 0, {}});
+    Run& run = runs.back();
+    run.tones.push_back({start - run.start, tone.Milliseconds(kRate), tone.hertz});
+    end = tone.end * 1000 / kRate;
+    run.milliseconds = end - run.start;
+  }
+  return runs;
+}
+
+// The pitch heard `at` ms into `run`, 0 where none is.
+double HeardAt(const Run& run, double at) {
+  for (const Tone& tone : run.tones) {
+    if (at >= tone.start && at < tone.start + tone.milliseconds) return tone.hertz;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -61,42 +109,39 @@ int main(int argc, char** argv) {
   }
   const std::vector<float> samples = tone_track::ReadSamples(argv[1]);
   std::ifstream log(argv[2]);
-  const std::vector<Logged> logged = TonesOf(log);
-  const std::vector<tone_track::Tone> heard = tone_track::FindTones(samples, kRate, kFadeSamples);
-  std::printf("%zu tones logged, %zu heard\n", logged.size(), heard.size());
-  // The tracker reads pitch from whole periods, so where short tones follow each other
-  // closely it may give part of one to its neighbour, or read a tone of a few periods as part
-  // of the next: a heard tone stands for one to three logged ones, one of them at its pitch,
-  // and lasts as long as they do to within 10 ms.
-  int faults = heard.empty() ? 1 : 0;
-  size_t next = 0;
-  for (size_t i = 0; i < heard.size(); ++i) {
-    const double length = heard[i].Milliseconds(kRate);
-    int taken = 0;
-    bool pitchSeen = false;
-    double together = 0;
-    for (int span = 1; span <= 3 && next + span <= logged.size(); ++span) {
-      const Logged& tone = logged[next + span - 1];
-      pitchSeen = pitchSeen || std::abs(heard[i].hertz - tone.hertz) <= tone.hertz * 0.01;
-      together += tone.milliseconds;
-      if (pitchSeen && std::abs(length - together) <= together * 0.05 + 10) {
-        taken = span;
-        break;
+  const std::vector<Run> logged = LoggedRuns(log);
+  const std::vector<Run> heard = HeardRuns(tone_track::FindTones(samples, kRate, kFadeSamples));
+  std::printf("%zu runs of tones logged, %zu heard\n", logged.size(), heard.size());
+  if (heard.empty() || heard.size() > logged.size()) return 1;
+  const size_t offset = logged.size() - heard.size();
+  int faults = 0;
+  size_t compared = 0;
+  for (size_t i = 0; i < heard.size() && faults < 10; ++i) {
+    const Run& wanted = logged[offset + i];
+    const Run& got = heard[i];
+    if (std::abs(got.milliseconds - wanted.milliseconds) > wanted.milliseconds * 0.05 + 5) {
+      std::printf("run %zu: logged %.1f ms, heard %.1f ms\n", offset + i, wanted.milliseconds,
+                  got.milliseconds);
+      ++faults;
+      continue;
+    }
+    for (const Tone& tone : wanted.tones) {
+      if (tone.milliseconds < kShortestReadable ||
+          tone.milliseconds < kPeriodsToRead * 1000 / tone.hertz) {
+        continue;
+      }
+      // Its middle, stretched as the whole run is.
+      const double at =
+          (tone.start + tone.milliseconds / 2) * got.milliseconds / wanted.milliseconds;
+      const double hertz = HeardAt(got, at);
+      ++compared;
+      if (std::abs(hertz - tone.hertz) > tone.hertz * 0.01) {
+        std::printf("run %zu at %.1f ms: logged %.0f Hz for %.1f ms, heard %.1f Hz\n", offset + i,
+                    tone.start, tone.hertz, tone.milliseconds, hertz);
+        ++faults;
       }
     }
-    faults += taken == 0 ? 1 : 0;
-    if (taken == 0 || std::getenv("TONES_ALL") != nullptr) {
-      std::printf("%4zu  logged %6.0f Hz %7.1f ms   heard %7.1f Hz %7.1f ms%s\n", next,
-                  next < logged.size() ? logged[next].hertz : 0.0,
-                  next < logged.size() ? logged[next].milliseconds : 0.0, heard[i].hertz, length,
-                  taken == 0 ? "   <-- differs" : "");
-    }
-    if (taken == 0) break;
-    next += static_cast<size_t>(taken);
   }
-  if (faults == 0 && next != logged.size()) {
-    std::printf("%zu logged tones were not heard\n", logged.size() - next);
-    ++faults;
-  }
-  return faults == 0 ? 0 : 1;
+  std::printf("%zu tones compared\n", compared);
+  return faults == 0 && compared > 0 ? 0 : 1;
 }
