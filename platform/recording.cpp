@@ -315,6 +315,14 @@ uint64_t PassPoint() {
 
 std::string StartRecording(const std::string& path, std::string_view program) {
   RecordingState& state = State();
+  // A file that holds something else (a table given by mistake) is not written over.
+  if (const std::optional<std::vector<uint8_t>> old = ReadDataFile(path)) {
+    constexpr std::string_view kFirstWord = "recording ";
+    if (!old->empty() && !std::string_view(reinterpret_cast<const char*>(old->data()), old->size())
+                              .starts_with(kFirstWord)) {
+      return "it exists and holds no recording; it is left as it is";
+    }
+  }
   auto recorder = std::make_unique<Recorder>();
   recorder->path = path;
   recorder->file = std::fopen(path.c_str(), "w");
@@ -486,6 +494,16 @@ void DataFileAssigned(const std::string& path) {
   }
   Recorder& recorder = *state.recorder;
   if (!recorder.filesSeen.insert(name).second) return;
+  struct stat data {
+  }, recording{};
+  if (recorder.file != nullptr && stat(path.c_str(), &data) == 0 &&
+      fstat(fileno(recorder.file), &recording) == 0 && data.st_dev == recording.st_dev &&
+      data.st_ino == recording.st_ino) {
+    // The game would read the recording as its file and write over it.
+    std::fprintf(stderr, "the recording %s is the game's own file %s: record into another one\n",
+                 recorder.path.c_str(), name.c_str());
+    Halt(2);
+  }
   const std::optional<std::vector<uint8_t>> bytes = ReadDataFile(path);
   recorder.Line("file " + name + " " +
                     (!bytes           ? "absent"

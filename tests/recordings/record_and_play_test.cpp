@@ -87,4 +87,25 @@ TEST_F(ReplayScenario, ARecordingThatCannotBeWrittenIsSaidAtOnce) {
       << run.standardError;
 }
 
+TEST_F(ReplayScenario, ARecordingNeverTakesAGamesFile) {
+  // Given by mistake for a table that exists: refused, the table as it was.
+  WriteGameFile("sixsc", std::vector<uint8_t>(270, 7));
+  const ReplayRun onTable =
+      Replay("key x\n", "10:00:00.00", "--record '" + GamePath("sixsc").string() + "'");
+  EXPECT_EQ(onTable.exitCode, 2);
+  EXPECT_NE(onTable.standardError.find("holds no recording; it is left as it is"),
+            std::string::npos)
+      << onTable.standardError;
+  EXPECT_EQ(ReadGameFile("sixsc"), std::vector<uint8_t>(270, 7));
+  // For a table not yet made: the game stops before it reads the recording as its table.
+  std::filesystem::remove(GamePath("sixsc"));
+  WriteSpeedFile(714);
+  const ReplayRun asTable = Replay(std::string(scenario::kIntoGame), "10:00:00.00",
+                                   "--record '" + GamePath("sixsc").string() + "'");
+  EXPECT_EQ(asTable.exitCode, 2);
+  EXPECT_NE(asTable.standardError.find("is the game's own file sixsc"), std::string::npos)
+      << asTable.standardError;
+  EXPECT_TRUE(scenario::ReadText(GamePath("sixsc")).starts_with("recording 1 sixfall\n"));
+}
+
 }  // namespace
