@@ -6,7 +6,7 @@
 #include "platform/system.h"
 
 int main(int argc, char** argv) {
-  platform::InstallBackend(platform::MakeSdlBackend("Fivefall"));
+  platform::InstallBackend(platform::MakeSdlBackend("Fivefall", "fivefall"));
   platform::TakeRecordingOptions(argc, argv, "fivefall");
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(fivefall::RunFivefall());

@@ -79,6 +79,7 @@ void Halt(int code) {
     code = detail::RecordingEnds(code);
     CurrentBackend().Terminate(code);
   }
+  detail::EndTerminalLine();
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(code);

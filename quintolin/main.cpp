@@ -6,7 +6,7 @@
 #include "quintolin/program.h"
 
 int main(int argc, char** argv) {
-  platform::InstallBackend(platform::MakeSdlBackend("Quintolin"));
+  platform::InstallBackend(platform::MakeSdlBackend("Quintolin", "quintolin"));
   platform::TakeRecordingOptions(argc, argv, "quintolin");
   // Halt closes the window before the process ends.
   platform::Halt(quintolin::RunQuintolin());

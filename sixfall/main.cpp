@@ -6,7 +6,7 @@
 #include "sixfall/program.h"
 
 int main(int argc, char** argv) {
-  platform::InstallBackend(platform::MakeSdlBackend("Sixfall"));
+  platform::InstallBackend(platform::MakeSdlBackend("Sixfall", "sixfall"));
   platform::TakeRecordingOptions(argc, argv, "sixfall");
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(sixfall::RunSixfall());

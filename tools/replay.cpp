@@ -17,31 +17,18 @@
 #include <string>
 #include <string_view>
 
-#include "fivefall/program.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/recording.h"
 #include "platform/system.h"
-#include "quintolin/program.h"
-#include "sixfall/program.h"
+#include "tools/game_programs.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-struct Program {
-  std::string_view name;
-  int (*run)();
-};
-
-constexpr Program kPrograms[] = {
-    {"sixfall", sixfall::RunSixfall},
-    {"fivefall", fivefall::RunFivefall},
-    {"quintolin", quintolin::RunQuintolin},
-};
-
 struct Arguments {
-  const Program* program = nullptr;
+  const tools::GameProgram* program = nullptr;
   std::string dir = ".";
   std::optional<std::string> out;
   platform::TimeOfDay start{10, 0, 0, 0};
@@ -74,11 +61,10 @@ Arguments ParseArguments(int argc, char** argv) {
     arguments.play = argv[2];
     first = 3;
   }
-  for (const Program& program : kPrograms) {
-    if (program.name == name) arguments.program = &program;
-  }
-  if (arguments.program == nullptr && !arguments.play)
+  arguments.program = tools::FindGameProgram(name);
+  if (arguments.program == nullptr && !arguments.play) {
     Fail("unknown program: " + std::string(name));
+  }
   bool haveScript = false;
   for (int i = first; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -171,10 +157,7 @@ platform::PlaybackStart OpenRecording(Arguments& arguments) {
   std::optional<platform::PlaybackStart> start =
       platform::StartPlayback(*arguments.play, platform::PlaybackPace::kAtOnce, fault);
   if (!start) Fail("cannot play the recording " + fault);
-  arguments.program = nullptr;
-  for (const Program& program : kPrograms) {
-    if (program.name == start->program) arguments.program = &program;
-  }
+  arguments.program = tools::FindGameProgram(start->program);
   if (arguments.program == nullptr) Fail(*arguments.play + ": no such program: " + start->program);
   if (!arguments.dirGiven) {
     static std::string folder = std::filesystem::temp_directory_path().string() + "/replay-XXXXXX";
