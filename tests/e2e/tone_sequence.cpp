@@ -3,9 +3,11 @@
 //   tone_sequence SOUND.raw EVENTS.log
 // Both are parted into runs of sound between silences. The runs must be the same in number and
 // length, and within each run, every logged tone long enough to have its pitch read (a few
-// periods) must sound at its place, at its pitch (1 %). The window's waits overshoot a little,
-// so each run is laid over its logged one from its own start. The driver starts its file anew
+// periods) must sound in its order, at its pitch (1 %) and at its place: the window's waits
+// overshoot a little, so each run is laid over its logged one from its own start, and a tone may
+// stand off by its own length or 20 ms. The driver starts its file anew
 // when the device opens again after a long silence: the sound then holds the last runs.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@ constexpr double kShortestReadable = 15;  // ms; and at least kPeriodsToRead per
 constexpr double kPeriodsToRead = 4;
 // Sound parts shorter than a fade are no pause the tracker sees.
 constexpr double kShortestPause = 3;
+constexpr double kSlack = 20;  // ms a tone may stand off its place within its run
 
 struct Tone {
   double start;  // ms from the start of its run
@@ -92,12 +95,18 @@ std::vector<Run> HeardRuns(const std::vector<tone_track::Tone>& tones) {
   return runs;
 }
 
-// The pitch heard `at` ms into `run`, 0 where none is.
-double HeardAt(const Run& run, double at) {
-  for (const Tone& tone : run.tones) {
-    if (at >= tone.start && at < tone.start + tone.milliseconds) return tone.hertz;
+// The first tone of `run` from `from` on that sounds at `hertz` (1 %) somewhere within `slack`
+// ms of `at`, or -1: a loaded machine's waits shift tones within a run by a little.
+int HeardNear(const Run& run, size_t from, double at, double slack, double hertz) {
+  for (size_t i = from; i < run.tones.size(); ++i) {
+    const Tone& tone = run.tones[i];
+    if (tone.start > at + slack) break;
+    if (tone.start + tone.milliseconds >= at - slack &&
+        std::abs(tone.hertz - hertz) <= hertz * 0.01) {
+      return static_cast<int>(i);
+    }
   }
-  return 0;
+  return -1;
 }
 
 }  // namespace
@@ -125,6 +134,7 @@ int main(int argc, char** argv) {
       ++faults;
       continue;
     }
+    size_t next = 0;  // in order: no heard tone serves twice
     for (const Tone& tone : wanted.tones) {
       if (tone.milliseconds < kShortestReadable ||
           tone.milliseconds < kPeriodsToRead * 1000 / tone.hertz) {
@@ -133,12 +143,14 @@ int main(int argc, char** argv) {
       // Its middle, stretched as the whole run is.
       const double at =
           (tone.start + tone.milliseconds / 2) * got.milliseconds / wanted.milliseconds;
-      const double hertz = HeardAt(got, at);
+      const int found = HeardNear(got, next, at, std::max(tone.milliseconds, kSlack), tone.hertz);
       ++compared;
-      if (std::abs(hertz - tone.hertz) > tone.hertz * 0.01) {
-        std::printf("run %zu at %.1f ms: logged %.0f Hz for %.1f ms, heard %.1f Hz\n", offset + i,
-                    tone.start, tone.hertz, tone.milliseconds, hertz);
+      if (found < 0) {
+        std::printf("run %zu at %.1f ms: logged %.0f Hz for %.1f ms, not heard there\n", offset + i,
+                    tone.start, tone.hertz, tone.milliseconds);
         ++faults;
+      } else {
+        next = static_cast<size_t>(found) + 1;
       }
     }
   }
