@@ -333,6 +333,7 @@ std::string StartRecording(const std::string& path, std::string_view program) {
   if (recorder->file == nullptr) return "cannot be written";
   state.point = 0;
   state.recorder = std::move(recorder);
+  detail::gRecordingActive = true;
   return {};
 }
 
@@ -367,6 +368,7 @@ std::optional<PlaybackStart> StartPlayback(const std::string& path, PlaybackPace
   RecordingState& state = State();
   state.point = 0;
   state.player = std::move(player);
+  detail::gRecordingActive = true;
   return result;
 }
 
@@ -376,7 +378,9 @@ void PlayOnlyKeys(uint64_t keys) {
 
 namespace detail {
 
-uint8_t ReadKeyThroughRecording(uint8_t (*live)()) {
+bool gRecordingActive = false;
+
+uint8_t RecordedReadKey(uint8_t (*live)()) {
   RecordingState& state = State();
   const uint64_t point = PassPoint();
   if (Player* player = state.player.get(); player != nullptr && !player->HandedOver()) {
@@ -412,7 +416,7 @@ uint8_t ReadKeyThroughRecording(uint8_t (*live)()) {
   return code;
 }
 
-bool KeyPressedThroughRecording(bool (*live)()) {
+bool RecordedKeyPressed(bool (*live)()) {
   RecordingState& state = State();
   const uint64_t point = PassPoint();
   if (Player* player = state.player.get(); player != nullptr && !player->HandedOver()) {
@@ -429,7 +433,7 @@ bool KeyPressedThroughRecording(bool (*live)()) {
   return pressed;
 }
 
-void DelayThroughRecording(uint16_t milliseconds, void (*live)(uint16_t)) {
+void RecordedDelay(uint16_t milliseconds, void (*live)(uint16_t)) {
   RecordingState& state = State();
   PassPoint();
   if (state.player && state.player->pace == PlaybackPace::kRecorded) {
@@ -441,7 +445,7 @@ void DelayThroughRecording(uint16_t milliseconds, void (*live)(uint16_t)) {
   });
 }
 
-uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t)) {
+uint32_t RecordedRandom(uint32_t n, uint32_t (*live)(uint32_t)) {
   RecordingState& state = State();
   if (Player* player = state.player.get()) {
     if (const std::optional<uint32_t> value =
@@ -512,7 +516,8 @@ void DataFileAssigned(const std::string& path) {
                 true);
 }
 
-int RecordingEnds(int exitCode) {
+// RecordingEnds without the flag.
+static int EndRecordingAndPlayback(int exitCode) {
   RecordingState& state = State();
   if (std::unique_ptr<Recorder> recorder = std::move(state.recorder)) {
     if (recorder->extendedAt) {
@@ -560,10 +565,17 @@ int RecordingEnds(int exitCode) {
   return exitCode;
 }
 
+int RecordingEnds(int exitCode) {
+  const int code = EndRecordingAndPlayback(exitCode);
+  gRecordingActive = false;
+  return code;
+}
+
 void ResetRecordingState() {
   RecordingState& state = State();
   if (state.recorder && state.recorder->file != nullptr) std::fclose(state.recorder->file);
   state = RecordingState{};
+  gRecordingActive = false;
 }
 
 }  // namespace detail

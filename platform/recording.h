@@ -55,12 +55,33 @@ void PlayOnlyKeys(uint64_t keys);
 
 namespace detail {
 
+// Whether a recording is being made or played; while none is, the hooks below cost nothing but
+// this test, which the waits and polls of a game pass millions of times.
+extern bool gRecordingActive;
+
+uint8_t RecordedReadKey(uint8_t (*live)());
+bool RecordedKeyPressed(bool (*live)());
+void RecordedDelay(uint16_t milliseconds, void (*live)(uint16_t));
+uint32_t RecordedRandom(uint32_t n, uint32_t (*live)(uint32_t));
+
 // The operations' hooks: each goes through the recording being played or records what the
 // backend (`live`) gave.
-uint8_t ReadKeyThroughRecording(uint8_t (*live)());
-bool KeyPressedThroughRecording(bool (*live)());
-void DelayThroughRecording(uint16_t milliseconds, void (*live)(uint16_t));
-uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t));
+inline uint8_t ReadKeyThroughRecording(uint8_t (*live)()) {
+  return gRecordingActive ? RecordedReadKey(live) : live();
+}
+inline bool KeyPressedThroughRecording(bool (*live)()) {
+  return gRecordingActive ? RecordedKeyPressed(live) : live();
+}
+inline void DelayThroughRecording(uint16_t milliseconds, void (*live)(uint16_t)) {
+  if (gRecordingActive) {
+    RecordedDelay(milliseconds, live);
+  } else {
+    live(milliseconds);
+  }
+}
+inline uint32_t RandomThroughRecording(uint32_t n, uint32_t (*live)(uint32_t)) {
+  return gRecordingActive ? RecordedRandom(n, live) : live(n);
+}
 TimeOfDay TimeOfDayThroughRecording();  // the backend's Now
 // Every record file the program assigns a path to; the first time for each path counts.
 void DataFileAssigned(const std::string& path);
