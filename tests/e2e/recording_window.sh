@@ -68,6 +68,26 @@ rows_of_best() {
   od -An -j25 -N2 -tu2 "$1" | tr -d ' '
 }
 
+# A falling game's bottom row filled from its known pieces and cleared: two bars laid flat from
+# the left wall, the third piece turned and moved to the right wall; then the next piece
+# mirrored, moved one step and dropped. The game's keys to turn, move left, move right, drop and
+# mirror, and how many steps to the left the first bar goes and to the right the second and
+# the third.
+clear_the_bottom_row() {
+  local turn=$1 left=$2 right=$3 drop=$4 mirror=$5
+  # shellcheck disable=SC2046  # one word per key
+  type_keys 0.1 "$turn" $(printf "$left %.0s" $(seq "$6"))
+  type_keys 1.5 "$drop"
+  # shellcheck disable=SC2046
+  type_keys 0.1 "$turn" $(printf "$right %.0s" $(seq "$7"))
+  type_keys 1.5 "$drop"
+  # shellcheck disable=SC2046
+  type_keys 0.1 "$turn" $(printf "$right %.0s" $(seq "$8"))
+  type_keys 3 "$drop"        # the row clears, with its tones and flash
+  type_keys 0.1 "$mirror" "$right"
+  type_keys 1.5 "$drop"
+}
+
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 unset SDL_DISKAUDIODELAY
 case $game in
@@ -77,15 +97,8 @@ case $game in
     start_game Sixfall "${frozen[@]}" "$2" --record "$work/game.rec"
     type_keys 0.4 x m            # welcome, task screen: play with sound
     type_keys 1 x                # the tables, then the game starts
-    type_keys 0.1 d Left Left Left Left Left Left
-    type_keys 1.5 space          # the first bar laid flat at the left wall
-    type_keys 0.1 d Right Right
-    type_keys 1.5 space          # the second beside it
-    type_keys 0.1 d Right Right Right Right Right Right Right Right
-    type_keys 3 space            # the block turned at the right wall: the bottom row clears
-    type_keys 0.1 s Left
-    type_keys 1.5 space          # the next piece mirrored, moved and dropped
-    type_keys 1.5 g              # the one after given up
+    clear_the_bottom_row d Left Right space s 6 2 8  # bar, bar, 3 x 2 block
+    type_keys 1.5 g              # the piece after given up
     take_picture                 # the game's last screen
     type_keys 0.4 x
     type_keys 0.1 F e n s t e r
@@ -104,15 +117,8 @@ case $game in
     type_keys 0.4 a b space c r q  # left, right, drop, mirror, turn, give up
     type_keys 0.4 m              # task screen again: play with sound
     type_keys 1 x                # the tables, then the game starts
-    type_keys 0.1 r a a a a
-    type_keys 1.5 space          # the first bar laid flat at the left wall
-    type_keys 0.1 r b b
-    type_keys 1.5 space          # the second beside it
-    type_keys 0.1 r b b b b b b
-    type_keys 3 space            # the L on its side at the right wall: the bottom row clears
-    type_keys 0.1 c b
-    type_keys 1.5 space          # the next piece mirrored, moved and dropped
-    type_keys 1 q                # the one after given up
+    clear_the_bottom_row r a b space c 4 2 6  # bar, bar, L on its side
+    type_keys 1 q                # the piece after given up
     type_keys 1 x                # the game's last screen, then the statistics
     take_picture
     type_keys 1 Return           # the statistics, then the name entry
