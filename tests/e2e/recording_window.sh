@@ -88,30 +88,39 @@ clear_the_bottom_row() {
   type_keys 1.5 "$drop"
 }
 
+# A falling game TITLE ($1) at PATH ($2) started recorded, with its speed file ($3) at the
+# reference calibration, at the standing time of day ($4) whose pieces the keys below expect.
+start_recorded_falling_game() {
+  store_reference_calibration "$3"
+  at_frozen_time "$4"
+  start_game "$1" "${frozen[@]}" "$2" --record "$work/game.rec"
+}
+
+# The name entry after a game, then the end over the tables.
+enter_the_name_and_end() {
+  type_keys 0.1 F e n s t e r
+  type_keys 1 Return           # the name goes into the all-time table
+  type_keys 0.4 e x
+}
+
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 unset SDL_DISKAUDIODELAY
 case $game in
   sixfall)
-    store_reference_calibration sixsped
-    at_frozen_time 19:51:33
-    start_game Sixfall "${frozen[@]}" "$2" --record "$work/game.rec"
+    start_recorded_falling_game Sixfall "$2" sixsped 19:51:33
     type_keys 0.4 x m            # welcome, task screen: play with sound
     type_keys 1 x                # the tables, then the game starts
     clear_the_bottom_row d Left Right space s 6 2 8  # bar, bar, 3 x 2 block
     type_keys 1.5 g              # the piece after given up
     take_picture                 # the game's last screen
     type_keys 0.4 x
-    type_keys 0.1 F e n s t e r
-    type_keys 1 Return           # the name goes into the all-time table
-    type_keys 0.4 e x            # end, over the tables
+    enter_the_name_and_end
     files="sixsc sixsped"
     scores=sixsc
     farewell=$'Tschüß\n'
     ;;
   fivefall)
-    store_reference_calibration speed
-    at_frozen_time 00:24:49
-    start_game Fivefall "${frozen[@]}" "$2" --record "$work/game.rec"
+    start_recorded_falling_game Fivefall "$2" speed 00:24:49
     type_keys 0.4 x t            # welcome, task screen: assign the keys
     type_keys 1 x                # the tables, then the key dialog
     type_keys 0.4 a b space c r q  # left, right, drop, mirror, turn, give up
@@ -122,9 +131,7 @@ case $game in
     type_keys 1 x                # the game's last screen, then the statistics
     take_picture
     type_keys 1 Return           # the statistics, then the name entry
-    type_keys 0.1 F e n s t e r
-    type_keys 1 Return
-    type_keys 0.4 e x
+    enter_the_name_and_end
     files="highsc speed ftast"
     scores=highsc
     farewell=$'Tschüß\n'
