@@ -325,7 +325,7 @@ class Parser {
     const bool ours = command == "start" || command == "time" || command == "file" ||
                       command == "at" || command == "end" || command == "check";
     if (!recording_) {
-      if (ours) Fail("'" + std::string(command) + "' belongs in a recording");
+      if (ours) Fail(Quoted(command) + " belongs in a recording");
       return ours;
     }
     if (checked_) {
@@ -349,7 +349,7 @@ class Parser {
     } else if (command == "end") {
       AddEnd(words);
     } else if (command != "key" && command != "random") {
-      Fail("'" + std::string(command) + "' has no place in a recording");
+      Fail(Quoted(command) + " has no place in a recording");
     } else if (command == "key" && !afterAt_) {
       Fail("a key in a recording follows its at line");
     } else {
@@ -366,6 +366,14 @@ class Parser {
       return Fail("the recording is damaged: its lines do not match their check");
     }
     checked_ = true;
+  }
+
+  // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(...) for an overlapping copy.
+  static std::string Quoted(std::string_view word) {
+    std::string quoted = "'";
+    quoted.append(word);
+    quoted += '\'';
+    return quoted;
   }
 
   ScriptItem& AddItem(ScriptItem::Kind kind) {
