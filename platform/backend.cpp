@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 
 namespace platform {
 namespace {
@@ -48,6 +49,7 @@ void ResetPlatformState() {
   detail::ResetScreenTimeline();
   detail::ResetLoop();
   detail::SetStdoutEcho(false);
+  detail::ResetRecordingState();
 }
 
 }  // namespace platform

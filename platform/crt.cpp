@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -158,6 +159,15 @@ void EndTerminalLine() {
 
 }  // namespace detail
 
+uint8_t ReadKey() {
+  return detail::ReadKeyThroughRecording(&detail::LoopReadKey);
+}
+bool KeyPressed() {
+  return detail::KeyPressedThroughRecording(&detail::LoopKeyPressed);
+}
+void Delay(uint16_t milliseconds) {
+  detail::DelayThroughRecording(milliseconds, &detail::LoopDelay);
+}
 void Sound(uint16_t hertz) {
   CurrentBackend().Sound(hertz);
 }

@@ -191,7 +191,9 @@ uint64_t DelaysDone() {
   return State().delaysDone;
 }
 
-void Delay(uint16_t milliseconds) {
+namespace detail {
+
+void LoopDelay(uint16_t milliseconds) {
   Backend& backend = CurrentBackend();
   Loop& loop = State();
   backend.DelayRequested(milliseconds);
@@ -227,7 +229,7 @@ void Delay(uint16_t milliseconds) {
   ++loop.delaysDone;
 }
 
-bool KeyPressed() {
+bool LoopKeyPressed() {
   Backend& backend = CurrentBackend();
   Loop& loop = State();
   HaltIfStopRequested();
@@ -240,7 +242,7 @@ bool KeyPressed() {
   return !loop.keys.Empty();
 }
 
-uint8_t ReadKey() {
+uint8_t LoopReadKey() {
   Backend& backend = CurrentBackend();
   if (const std::optional<uint8_t> key = backend.ReadKeyWithoutDisplay()) return *key;
   Loop& loop = State();
@@ -270,4 +272,5 @@ uint8_t ReadKey() {
   }
 }
 
+}  // namespace detail
 }  // namespace platform

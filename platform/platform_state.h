@@ -20,6 +20,12 @@ void ResetLoop();
 // The time of day as the program sees it: the backend's, without the time it was held.
 TimeOfDay ProgramTimeOfDay();
 
+// The shared loop's ReadKey, KeyPressed and Delay (platform/event_loop.cpp), which the
+// operations of crt.h reach through the recording layer.
+uint8_t LoopReadKey();
+bool LoopKeyPressed();
+void LoopDelay(uint16_t milliseconds);
+
 // A background change for the screen timeline: each hue of a quick run gets a frame.
 void NoteBackgroundHue(int hue);
 

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 
 namespace platform {
 namespace {
@@ -52,7 +53,7 @@ uint64_t MillisecondsOf(const TimeOfDay& time) {
 }
 
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
-  const TimeOfDay now = detail::ProgramTimeOfDay();
+  const TimeOfDay now = detail::TimeOfDayThroughRecording();
   hour = now.hour;
   minute = now.minute;
   second = now.second;
@@ -91,6 +92,7 @@ void Halt(int code) {
   static bool halting = false;
   if (!halting) {
     halting = true;
+    code = detail::RecordingEnds(code);
     CurrentBackend().Terminate(code);
   }
   detail::EndTerminalLine();
