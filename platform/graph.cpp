@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/font.h"
 #include "platform/platform_state.h"
+#include "platform/screen_texts.h"
 #include "platform/system.h"
 #include "platform/video.h"
 
@@ -523,6 +524,7 @@ void OutTextXY(int x, int y, std::string_view text) {
         KeepBox(at, boxWidth, slot->box);
       }
       slot->lastUse = ++recent.uses;
+      detail::NoteScreenText(x, y, text);
     }
     Changed();
     return;

@@ -14,6 +14,7 @@
 
   const page = {
     game,
+    running: false,  // the program's code is loaded and may be called
     ended: null,  // {exitCode, output} once the program has ended
     onTone: null,  // test hook: called with each tone handed to the audio graph
     onSamples: null,  // test hook: called with each buffer of samples the audio graph plays
@@ -26,6 +27,7 @@
     print: (line) => { output.push(line); console.log(line); },
     printErr: (line) => { output.push(line); console.error(line); },
     onExit: () => showEnd(),
+    onRuntimeInitialized: () => { page.running = true; },
     onAbort: (what) => {
       output.push('Programmfehler: ' + what);
       if (page.ended === null) page.ended = { exitCode: -1, output: '' };
@@ -79,7 +81,7 @@
     canvasHeight = height;
     canvas.width = width;  // clears it: the program draws it all again
     canvas.height = height;
-    if (Module._WebRedraw) Module._WebRedraw();
+    if (page.running) Module._WebRedraw();
     wakeWaiters();
   }
   new ResizeObserver(fitCanvas).observe(stage);
@@ -135,6 +137,11 @@
     if (event.code === 'AltLeft') leftAlt = true;
     if (event.code === 'AltRight' && event.key === 'Alt') rightAlt = true;
     startAudio();
+    if (isFocusOutKey(event) && !ownControl(event.target)) {
+      event.preventDefault();
+      leaveGame();
+      return;
+    }
     if (page.ended !== null || !Module._WebKeyDown || ownControl(event.target) ||
         event.isComposing) {
       return;
@@ -173,6 +180,32 @@
   function focusGame() {
     keyboard.focus({ preventScroll: true });
   }
+  // Ctrl+F6 gives no game a key: it moves the focus out of the game to the page's own controls
+  // (as F6 moves it between the browser's parts); a click or tap on the screen brings it back.
+  function isFocusOutKey(event) {
+    return event.code === 'F6' && event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey;
+  }
+  function leaveGame() {
+    document.querySelector('header a, header button').focus();
+  }
+  page.focusGame = focusGame;
+  // Codes from the page's own controls (touch buttons, a gamepad): one key's codes, as its key
+  // event would give them (an extended key: 0 and its scan code).
+  page.pressCodes = (codes) => {
+    startAudio();
+    if (page.ended !== null || !page.running) return;
+    Module._WebPressCodes(codes[0] ?? -1, codes[1] ?? -1);
+    wakeWaiters();
+  };
+  // What the screen says whenever the program waits for a key, for screen readers.
+  const screenText = document.getElementById('screen-text');
+  page.screenText = (text) => { if (screenText) screenText.textContent = text; };
+  const pausedNote = document.getElementById('paused');
+  page.paused = false;
+  page.pausedChanged = (paused) => {
+    page.paused = paused;
+    if (pausedNote) pausedNote.hidden = !paused;
+  };
   window.addEventListener('keyup', (event) => {
     if (event.code === 'AltLeft') leftAlt = false;
     if (event.code === 'AltRight') rightAlt = false;
@@ -182,7 +215,10 @@
     startAudio();
     if (!ownControl(event.target)) {
       event.preventDefault();  // the focus stays with the game
-      focusGame();
+      // A finger on the screen does not bring up the device's keyboard: the game's own
+      // keyboard button does that.
+      if (event.pointerType === 'touch') canvas.focus({ preventScroll: true });
+      else focusGame();
     }
   });
 

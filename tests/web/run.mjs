@@ -6,7 +6,8 @@
 // (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
 // audio graph), start (the start page), errors (a run-time error's report on the page), storage
 // (a browser that refuses its storage), tabs (the same game in two tabs), hidden (a page hidden
-// during a game), screen (the picture at other sizes, Scroll Lock, full screen). --reference-only
+// during a game), screen (the picture at other sizes, Scroll Lock, full screen), touchSixfall,
+// touchFivefall, touchQuintolin (played by taps on a phone). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -18,6 +19,7 @@ import * as gameCases from './cases/games.mjs';
 import * as hiddenCases from './cases/hidden.mjs';
 import * as screenCases from './cases/screen.mjs';
 import * as soundCases from './cases/sound.mjs';
+import * as touchCases from './cases/touch.mjs';
 import { launchBrowser } from './lib/browser.mjs';
 import { colourPng } from './lib/png.mjs';
 import { runReplay, snapshotColours, soundHertz } from './lib/reference.mjs';
@@ -25,7 +27,9 @@ import { serveSite } from './lib/server.mjs';
 import { fail, failures, options, outDir, testName, usage } from './lib/setup.mjs';
 import { scenarios } from './scenarios.mjs';
 
-const tests = { ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases };
+const tests = {
+  ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases, ...touchCases,
+};
 
 // The twin's pictures alone, for writing scenarios before a site exists.
 function referenceOnly() {
