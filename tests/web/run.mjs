@@ -7,7 +7,8 @@
 // audio graph), start (the start page), errors (a run-time error's report on the page), storage
 // (a browser that refuses its storage), tabs (the same game in two tabs), hidden (a page hidden
 // during a game), screen (the picture at other sizes, Scroll Lock, full screen), touchSixfall,
-// touchFivefall, touchQuintolin (played by taps on a phone). --reference-only
+// touchFivefall, touchQuintolin (played by taps on a phone), access (the page for keyboard and
+// screen reader users), pause (the Pause key), gamepad (played with a pad). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -18,6 +19,7 @@ import * as fileCases from './cases/files.mjs';
 import * as gameCases from './cases/games.mjs';
 import * as hiddenCases from './cases/hidden.mjs';
 import * as screenCases from './cases/screen.mjs';
+import * as pageCases from './cases/page.mjs';
 import * as soundCases from './cases/sound.mjs';
 import * as touchCases from './cases/touch.mjs';
 import { launchBrowser } from './lib/browser.mjs';
@@ -29,6 +31,7 @@ import { scenarios } from './scenarios.mjs';
 
 const tests = {
   ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases, ...touchCases,
+  ...pageCases,
 };
 
 // The twin's pictures alone, for writing scenarios before a site exists.

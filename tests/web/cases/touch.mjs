@@ -12,7 +12,7 @@ const kLandscape = { width: 844, height: 390 };
 // The smallest a button may be for a thumb (WCAG's target size, in CSS pixels).
 const kThumb = 44;
 
-export async function phoneContext(context, viewport = kPortrait) {
+async function phoneContext(context, viewport = kPortrait) {
   return context.browser().newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
 }
 
