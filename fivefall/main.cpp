@@ -1,11 +1,13 @@
 // The Fivefall program in its window.
+#include "falling/pad_layout.h"
 #include "fivefall/program.h"
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Fivefall"));
+  platform::InstallBackend(
+      platform::MakeSdlBackend("Fivefall", falling::FallingPadLayout("ftast")));
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(fivefall::RunFivefall());
 }

@@ -2,10 +2,11 @@
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system.h"
+#include "quintolin/pad_layout.h"
 #include "quintolin/program.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Quintolin"));
+  platform::InstallBackend(platform::MakeSdlBackend("Quintolin", quintolin::QuintolinPadLayout()));
   // Halt closes the window before the process ends.
   platform::Halt(quintolin::RunQuintolin());
 }

@@ -1,11 +1,12 @@
 // The Sixfall program in its window.
+#include "falling/pad_layout.h"
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system.h"
 #include "sixfall/program.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Sixfall"));
+  platform::InstallBackend(platform::MakeSdlBackend("Sixfall", falling::FallingPadLayout()));
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(sixfall::RunSixfall());
 }

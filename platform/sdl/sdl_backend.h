@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pad_layout.h"
 #include "platform/video.h"
 
 namespace platform {
 
-std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle);
+// `pad`: what a gamepad's buttons type in the program (none when left out).
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, PadLayout pad = {});
 
 // What the window backend presented, for the benchmark tool.
 struct SdlPresentStats {
