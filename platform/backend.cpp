@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform_state.h"
+#include "platform/screen_texts.h"
 
 namespace platform {
 namespace {
@@ -44,6 +45,7 @@ void ResetPlatformState() {
   detail::ResetHeapState();
   detail::ResetRandomState();
   detail::ResetScreenTimeline();
+  detail::ForgetScreenTexts();
   detail::SetStdoutEcho(false);
 }
 

@@ -121,6 +121,10 @@ void NoteScreenText(int x, int y, std::string_view cp437) {
   slot->order = ++noted.notes;
 }
 
+void ForgetScreenTexts() {
+  Noted() = {};
+}
+
 }  // namespace detail
 
 std::string ScreenTextForReaders() {

@@ -10,6 +10,8 @@ namespace platform {
 namespace detail {
 // OutTextXY tells of every text it drew (code page 437), once it is on the screen.
 void NoteScreenText(int x, int y, std::string_view cp437);
+// As at the program's start.
+void ForgetScreenTexts();
 }  // namespace detail
 
 // The screen's texts in reading order, UTF-8, one line each (texts side by side on one graphics
