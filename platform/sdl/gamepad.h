@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "platform/pad_layout.h"
@@ -16,7 +15,7 @@ namespace platform {
 
 class Gamepads {
  public:
-  explicit Gamepads(PadLayout layout) : layout_(std::move(layout)) {}
+  explicit Gamepads(const PadLayout& layout) : layout_(layout) {}
   ~Gamepads() { Close(); }
   Gamepads(const Gamepads&) = delete;
   Gamepads& operator=(const Gamepads&) = delete;

@@ -59,8 +59,7 @@ void WakeEventWait() {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(std::string title, PadLayout pad)
-      : title_(std::move(title)), gamepads_(std::move(pad)) {
+  SdlBackend(std::string title, const PadLayout& pad) : title_(std::move(title)), gamepads_(pad) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallStopSignalHandlers();
   }
@@ -536,8 +535,8 @@ uint8_t SdlBackend::ReadKey() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, PadLayout pad) {
-  return std::make_unique<SdlBackend>(windowTitle, std::move(pad));
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, const PadLayout& pad) {
+  return std::make_unique<SdlBackend>(windowTitle, pad);
 }
 
 SdlPresentStats SdlBackendStats() {

@@ -15,7 +15,7 @@
 namespace platform {
 
 // `pad`: what a gamepad's buttons type in the program (none when left out).
-std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, PadLayout pad = {});
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, const PadLayout& pad = {});
 
 // What the window backend presented, for the benchmark tool.
 struct SdlPresentStats {
