@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_box.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -33,26 +34,13 @@ NotedTexts& Noted() {
   return noted;
 }
 
-void CopyBox(int x, int y, size_t width, std::vector<uint8_t>& box) {
-  box.resize(width * kGlyphSize);
-  const auto& pixels = Video().pixels;
-  for (int row = 0; row < kGlyphSize; ++row) {
-    const auto* from = pixels.data() + static_cast<ptrdiff_t>(y + row) * kScreenWidth + x;
-    std::copy(from, from + width, box.begin() + static_cast<ptrdiff_t>(row * width));
-  }
+const uint8_t* PixelAt(int x, int y) {
+  return Video().pixels.data() + static_cast<ptrdiff_t>(y) * kScreenWidth + x;
 }
 
 bool StillShown(const NotedText& text) {
-  if (text.order == 0) return false;
-  const auto& pixels = Video().pixels;
-  const size_t width = text.cp437.size() * kGlyphSize;
-  for (int row = 0; row < kGlyphSize; ++row) {
-    const auto* at = pixels.data() + static_cast<ptrdiff_t>(text.y + row) * kScreenWidth + text.x;
-    if (!std::equal(at, at + width, text.box.begin() + static_cast<ptrdiff_t>(row * width))) {
-      return false;
-    }
-  }
-  return true;
+  return text.order != 0 &&
+         detail::BoxShows(PixelAt(text.x, text.y), text.cp437.size() * kGlyphSize, text.box.data());
 }
 
 std::string TextScreenLines() {
@@ -109,7 +97,7 @@ void NoteScreenText(int x, int y, std::string_view cp437) {
     }
     if (text.order < slot->order) slot = &text;
   }
-  CopyBox(x, y, width, slot->box);
+  detail::KeepBox(PixelAt(x, y), width, slot->box);
   // A text in the background colour erases the one that stood there; it says nothing itself.
   if (std::all_of(slot->box.begin(), slot->box.end(), [](uint8_t pixel) { return pixel == 0; })) {
     if (slot->x == x && slot->y == y) slot->order = 0;

@@ -37,7 +37,8 @@ start_game() {
   xvfb_pid=$LAUNCHED_XVFB_PID
   export SDL_AUDIODRIVER=dummy
 
-  (cd "$work" && exec "$game" >"$work/stdout" 2>"$work/stderr") &
+  # Standard input from GAME_INPUT (a file or FIFO) where set, else none.
+  (cd "$work" && exec "$game" <"${GAME_INPUT:-/dev/null}" >"$work/stdout" 2>"$work/stderr") &
   game_pid=$!
 
   local window=""

@@ -25,13 +25,18 @@ expect_going() {
   fail "$1: no new picture"
 }
 
-# expect_lag_grew WHAT BEFORE MIN_MS: the clock fell behind by at least MIN_MS, at most 1.5 s more.
+now_ms() {
+  echo $(($(date +%s%N) / 1000000))
+}
+
+# expect_lag_grew WHAT BEFORE HELD_MS: the clock fell behind by the HELD_MS the game stood still
+# (the keys' and the window's way to the game taken into account).
 expect_lag_grew() {
   local grown=$(($(lag) - $2))
-  if [ "$grown" -lt "$3" ] || [ "$grown" -gt $(($3 + 1500)) ]; then
-    fail "$1: the clock fell behind by $grown ms, not about $3"
+  if [ "$grown" -lt $(($3 - 700)) ] || [ "$grown" -gt $(($3 + 700)) ]; then
+    fail "$1: the clock fell behind by $grown ms, not about the $3 ms it stood still"
   fi
-  echo "$1: the clock left $grown ms out"
+  echo "$1: stood still for $3 ms, the clock left $grown ms out"
 }
 
 start_probe "$1"  # no speed file: the speed check runs
@@ -53,32 +58,35 @@ wait_text 'prüft das System'
 sleep 1
 expect_going "the speed check"
 lag_before=$(lag)
-press Pause
-sleep 0.2
+paused_at=$(now_ms)
+press Pause 0.2
 expect_still "the paused speed check" 2
 press Shift_L  # a modifier alone did not end a pause
 expect_still "the paused speed check after Shift" 0.5
-press space
+xdotool key space
+held=$(($(now_ms) - paused_at))
 expect_going "the speed check after a key"
 wait_text 'Return' 60
-expect_lag_grew "the paused speed check" "$lag_before" 2500
+expect_lag_grew "the paused speed check" "$lag_before" "$held"
 
 press Return
 wait_text 'fallenlassen'
 sleep 0.5
 expect_going "the game"
 lag_before=$(lag)
-xdotool windowunmap --sync "$window"
+xdotool windowunmap --sync "$WINDOW"
+unmapped_at=$(now_ms)
 sleep 0.3
 expect_still "the game in an unmapped window" 2
-xdotool windowmap --sync "$window"
-xdotool windowfocus --sync "$window" || true
+xdotool windowmap --sync "$WINDOW"
+held=$(($(now_ms) - unmapped_at))
+xdotool windowfocus --sync "$WINDOW" || true
 expect_going "the game, its window back"
 press g
 sleep 0.5
 press x  # the game's last screen stands until a key
 wait_text 'TOP' 20
-expect_lag_grew "the unmapped game" "$lag_before" 2300
+expect_lag_grew "the unmapped game" "$lag_before" "$held"
 if grep '^text ' "$work/stdout" | tail -n 1 | grep -q 'TOPTEN'; then press Return; fi
 wait_text 'eschwindigkeitspr'
 press e
