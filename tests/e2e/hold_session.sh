@@ -24,6 +24,7 @@ start_probe() {
   # Held open for reading and writing, so that neither end waits for the other.
   exec 3<>"$work/commands"
   GAME_INPUT="$work/commands" start_game Sixfall "$1"
+  # shellcheck disable=SC2034  # for the scripts that source this one
   WINDOW=$(xdotool search --onlyvisible --name '^Sixfall$' | head -n 1)
 }
 
