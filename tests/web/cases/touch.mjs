@@ -186,15 +186,42 @@ export async function touchFivefall(context, siteUrl) {
   await phone.close();
 }
 
-// Quintolin by taps: a board chosen with the cursor pad, a piece taken, moved, put down on it.
+// Quintolin's board 4 covered by taps: nine pieces fetched from home with the cursor pad,
+// turned, mirrored, moved and put down (the moves of the replay test of a covered board), the
+// screen compared with the twin's after every put-down, then back to the choice and out.
+const kCoverBoardFour = [
+  ['K K K K K K K K K H H H H H H H', 'M M M M M M M M M M M P P P P P P P P'],
+  ['K K K K K K K K K H H H H H H H H H H', 'M M M M M M M M M M P P P P P P P P'],
+  ['K K K K K K H H H H H H H', 'M M M M M M M M P P P P P P P P'],
+  ['K K K K K K K K K K K K K H H', 'd M M M M M M M M M M M M M M P P P'],
+  ['M M M M M M H H H H H H H H', 's d K K K K K K K K P P P P P P P P P P'],
+  ['K K K K H H H H H H H H H H', 'd d M M M M M P P P P P P P P P P P'],
+  ['K K H H H H H H H H H H H H', 'd K K P P P P P P P P P P P P P P'],
+  ['M M M M M M M M M M M M M M M H H H H H H H H H H', 's d K K K K K K K K K K K K K P P P P P P P P P'],
+  ['M M M M M M M M M M M M M H H H H H H H H H H H H H', 'd d K K K K K K K K K K K K K K P P P P P P P P P P P P P P'],
+];
+
 export async function touchQuintolin(context, siteUrl) {
   const phone = await phoneContext(context);
-  const session = new Session(phone, siteUrl, scenarios.quintolin, 'touch-quintolin');
+  const session = new Session(phone, siteUrl, { game: 'quintolin' }, 'touch-quintolin');
   const buttons = {
-    Enter: 'return', Left: 'left', Right: 'right', Up: 'up', Down: 'down', Space: 'pick',
+    Enter: 'return', K: 'left', M: 'right', H: 'up', P: 'down', Space: 'pick',
     d: 'turn', s: 'mirror', e: 'back', f: 'key-f',
   };
-  await session.play(asTouch(scenarios.quintolin.steps), {
+  const keys = (text) => text.split(' ');
+  const steps = [
+    { snap: 'welcome' },
+    { keys: ['Enter'] },
+    { keys: ['Enter'], snap: 'choice' },
+    // Board 4, chosen at piece 4's top left cell.
+    { keys: [...keys('K K K K K H H H H H H H H H H H H'), 'Space'], snap: 'board' },
+  ];
+  kCoverBoardFour.forEach(([toPiece, inHand], index) => {
+    steps.push({ keys: [...keys(toPiece), 'Space'] });
+    steps.push({ keys: [...keys(inHand), 'Space'], snap: `placed-${index + 1}` });
+  });
+  steps.push({ keys: ['e'], snap: 'choice-again' }, { keys: ['f'], end: true });
+  await session.play(steps, {
     press: tapper(buttons),
     stage: null,
     beforeFirstKey: async (page) => checkLayout('Quintolin upright (375x667)', await layout(page), false),
