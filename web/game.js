@@ -197,9 +197,25 @@
     Module._WebPressCodes(codes[0] ?? -1, codes[1] ?? -1);
     wakeWaiters();
   };
-  // What the screen says whenever the program waits for a key, for screen readers.
+  // What the screen says whenever the program waits for a key, for screen readers: a line a
+  // paragraph, and only lines that changed are replaced, so that a reader hears what is new (a
+  // letter typed into a name, not the whole table again).
   const screenText = document.getElementById('screen-text');
-  page.screenText = (text) => { if (screenText) screenText.textContent = text; };
+  page.screenText = (text) => {
+    if (!screenText) return;
+    const lines = text.split('\n').filter((line) => line.trim() !== '');
+    const shown = screenText.children;
+    lines.forEach((line, index) => {
+      if (index < shown.length) {
+        if (shown[index].textContent !== line) shown[index].textContent = line;
+      } else {
+        const paragraph = document.createElement('p');
+        paragraph.textContent = line;
+        screenText.append(paragraph);
+      }
+    });
+    while (shown.length > lines.length) shown[shown.length - 1].remove();
+  };
   const pausedNote = document.getElementById('paused');
   page.paused = false;
   page.pausedChanged = (paused) => {
