@@ -12,6 +12,14 @@
   const kDirections = new Set([12, 13, 14, 15]);
   const held = new Map();  // "pad:button" -> when it next repeats (Infinity: it does not)
   let polling = false;
+  // Browsers may refuse the pads (an insecure address, a policy): then there are none.
+  function connectedPads() {
+    try {
+      return Array.from(navigator.getGamepads() || []).filter((pad) => pad && pad.connected !== false);
+    } catch {
+      return [];
+    }
+  }
 
   function pressedButtons(pad) {
     const pressed = new Set();
@@ -27,7 +35,7 @@
   }
 
   function poll(now) {
-    const pads = Array.from(navigator.getGamepads()).filter((pad) => pad && pad.connected !== false);
+    const pads = connectedPads();
     const seen = new Set();
     for (const pad of pads) {
       for (const button of pressedButtons(pad)) {
@@ -60,5 +68,5 @@
   window.addEventListener('gamepadconnected', startPolling);
   // A pad already connected when the page opened announces itself on its first button press;
   // one the browser already lists is read from the start.
-  if (Array.from(navigator.getGamepads()).some((pad) => pad)) startPolling();
+  if (connectedPads().length > 0) startPolling();
 })();

@@ -92,4 +92,9 @@
   keyboardButton.addEventListener('click', () => page.focusGame());
   menu.append(keyboardButton);
   controls.append(actions, menu);
+  // Once the program has ended its buttons have nothing to do: the page's own button to start
+  // again is what is left.
+  const endPanel = document.getElementById('end');
+  new MutationObserver(() => { controls.hidden = !endPanel.hidden; })
+    .observe(endPanel, { attributes: true, attributeFilter: ['hidden'] });
 })();

@@ -117,7 +117,7 @@ export async function touchSixfall(context, siteUrl) {
     o: 'key-o', e: 'key-e', Backspace: 'backspace',
   };
   const steps = asTouch(scenarios.sixfall.steps);
-  await session.play(steps, {
+  const result = await session.play(steps, {
     press: tapper(buttons),
     type: typeOnDeviceKeyboard,
     stage: null,
@@ -129,6 +129,8 @@ export async function touchSixfall(context, siteUrl) {
       if (focused === 'keyboard') fail('a touch on the game brought up the device keyboard');
     },
   });
+  const { page: ended } = result;
+  if (await ended.locator('#touch-controls').isVisible()) fail('the touch buttons still stand after the program ended');
   await phone.close();
   const lying = await phoneContext(context, kLandscape);
   const page = await lying.newPage();
