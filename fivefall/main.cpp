@@ -7,7 +7,7 @@
 
 int main() {
   platform::InstallBackend(
-      platform::MakeSdlBackend("Fivefall", falling::FallingPadLayout("ftast")));
+      platform::MakeSdlBackend("Fivefall", "fivefall", falling::FallingPadLayout("ftast")));
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(fivefall::RunFivefall());
 }

@@ -6,7 +6,8 @@
 #include "quintolin/program.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Quintolin", quintolin::QuintolinPadLayout()));
+  platform::InstallBackend(
+      platform::MakeSdlBackend("Quintolin", "quintolin", quintolin::QuintolinPadLayout()));
   // Halt closes the window before the process ends.
   platform::Halt(quintolin::RunQuintolin());
 }

@@ -6,7 +6,8 @@
 #include "sixfall/program.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Sixfall", falling::FallingPadLayout()));
+  platform::InstallBackend(
+      platform::MakeSdlBackend("Sixfall", "sixfall", falling::FallingPadLayout()));
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(sixfall::RunSixfall());
 }

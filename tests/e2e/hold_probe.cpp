@@ -92,6 +92,6 @@ void DrivePad() {
 int main() {
   platform::SetFrameObserver([](const platform::VideoState& screen, int) { ShowFrame(screen); });
   std::thread(DrivePad).detach();
-  platform::InstallBackend(platform::MakeSdlBackend("Sixfall", falling::FallingPadLayout()));
+  platform::InstallBackend(platform::MakeSdlBackend("Sixfall", {}, falling::FallingPadLayout()));
   platform::Halt(sixfall::RunSixfall());
 }
