@@ -276,10 +276,20 @@
     audioContext.resume().catch(() => {});
     Module._WebAudioStarted(audioContext.sampleRate);
   }
+  let audioWanted = true;  // the program has not paused the audio graph
   page.audioRunning = (running) => {
+    audioWanted = running;
     if (audio === null) return;
     (running ? audio.context.resume() : audio.context.suspend()).catch(() => {});
   };
+  // A finger going down does not yet allow sound, its lifting does: a graph made on the way
+  // down is started then.
+  window.addEventListener('touchend', () => {
+    startAudio();
+    if (audio !== null && audioWanted && audio.context.state === 'suspended') {
+      audio.context.resume().catch(() => {});
+    }
+  }, true);
   page.toneHanded = (hertz) => { if (page.onTone) page.onTone(hertz); };
 
   // The files: the game's folder is kept in the browser's storage (IndexedDB) and written back
