@@ -1,23 +1,12 @@
 // The page for everyone: the focus leaves the game and comes back with the documented keys, the
 // screen's texts are read out, an accessibility check finds nothing serious; Pause holds the
 // game; a gamepad plays it.
-import { createRequire } from 'node:module';
+import { seriousViolations } from '../lib/axe.mjs';
 import * as hooks from '../lib/hooks.mjs';
 import { pressKey } from '../lib/keys.mjs';
 import { fail, options, pass } from '../lib/setup.mjs';
 import { Session } from '../lib/session.mjs';
 import { scenarios, sixfallGame } from '../scenarios.mjs';
-
-const require = createRequire(import.meta.url);
-
-// axe-core's findings of serious or critical impact on the page as it stands.
-async function seriousViolations(page) {
-  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
-  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
-  return violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .map((violation) => `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
-}
 
 async function checkAxe(page, what) {
   const found = await seriousViolations(page);

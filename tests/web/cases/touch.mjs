@@ -2,6 +2,7 @@
 // alone, every snapshot compared with the headless twin playing the same keys.
 import fs from 'node:fs';
 import path from 'node:path';
+import { seriousViolations } from '../lib/axe.mjs';
 import * as hooks from '../lib/hooks.mjs';
 import { fail, options, outDir, pass } from '../lib/setup.mjs';
 import { Session } from '../lib/session.mjs';
@@ -123,6 +124,9 @@ export async function touchSixfall(context, siteUrl) {
     stage: null,
     beforeFirstKey: async (page) => {
       checkLayout('Sixfall upright (375x667)', await layout(page), false);
+      const found = await seriousViolations(page);
+      if (found.length > 0) fail(`the phone page: the accessibility check finds ${found.join('; ')}`);
+      else pass('the phone page with its buttons: the accessibility check finds no serious or critical violation');
       await page.screenshot({ path: `${outDir}/touch-sixfall-phone.png` });
       await swipeAndPinch(page);
       const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
