@@ -92,9 +92,62 @@
   keyboardButton.addEventListener('click', () => page.focusGame());
   menu.append(keyboardButton);
   controls.append(actions, menu);
+  if (page.game === 'quintolin') moveCursorOnTap();
+
   // Once the program has ended its buttons have nothing to do: the page's own button to start
   // again is what is left.
   const endPanel = document.getElementById('end');
   new MutationObserver(() => { controls.hidden = !endPanel.hidden; })
     .observe(endPanel, { attributes: true, attributeFilter: ['hidden'] });
+  // Quintolin: a tap on the screen moves the cursor to the square tapped, by the arrow keys a
+  // player would press (the program alone knows where its cursor is; the page finds its circle
+  // on the screen shown). A piece in hand goes along, as with the arrows.
+  function moveCursorOnTap() {
+    const kSquare = 20;
+    const kCursorRing = [[5, 0], [-5, 0], [0, 5], [0, -5], [5, 1], [5, -1], [-5, 1], [-5, -1]];
+    const kWhite = 15;
+    const kCodesAtOnce = 16;  // well within the keyboard buffer; the rest follows
+    const canvas = document.getElementById('screen');
+    function shownScreen() {
+      if (!page.running || Module._WebShownMode() !== 2) return null;  // graphics only
+      const width = Module._WebShownWidth();
+      const height = Module._WebShownHeight();
+      const colours = Module.HEAP8.subarray(Module._WebShownColours(), Module._WebShownColours() + width * height);
+      const at = Module._WebShownLayout() >> 2;
+      const [x, y, boxWidth, boxHeight] = Module.HEAP32.subarray(at, at + 4);
+      return { width, height, colours, box: { x, y, width: boxWidth, height: boxHeight } };
+    }
+    function cursorOn(screen) {
+      for (let cy = kSquare / 2; cy < screen.height; cy += kSquare) {
+        for (let cx = kSquare / 2; cx < screen.width; cx += kSquare) {
+          if (kCursorRing.every(([dx, dy]) => screen.colours[(cy + dy) * screen.width + cx + dx] === kWhite)) {
+            return { x: cx, y: cy };
+          }
+        }
+      }
+      return null;
+    }
+    canvas.addEventListener('pointerdown', (event) => {
+      if (event.pointerType === 'mouse') return;
+      const screen = shownScreen();
+      const cursor = screen && cursorOn(screen);
+      if (!cursor) return;
+      const rect = canvas.getBoundingClientRect();
+      const scale = canvas.width / rect.width;
+      const x = ((event.clientX - rect.left) * scale - screen.box.x) * screen.width / screen.box.width;
+      const y = ((event.clientY - rect.top) * scale - screen.box.y) * screen.height / screen.box.height;
+      if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return;
+      const columns = Math.floor(x / kSquare) - (cursor.x - kSquare / 2) / kSquare;
+      const rows = Math.floor(y / kSquare) - (cursor.y - kSquare / 2) / kSquare;
+      const codes = [];
+      for (let i = 0; i < Math.abs(columns); ++i) codes.push(columns < 0 ? 75 : 77);
+      for (let i = 0; i < Math.abs(rows); ++i) codes.push(rows < 0 ? 72 : 80);
+      const oneByOne = codes.map((code) => [code]);
+      (function next() {
+        const chunk = oneByOne.splice(0, kCodesAtOnce);
+        for (const code of chunk) page.pressCodes(code);
+        if (oneByOne.length > 0) setTimeout(next, 40);
+      })();
+    });
+  }
 })();

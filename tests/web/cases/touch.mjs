@@ -192,6 +192,22 @@ export async function touchFivefall(context, siteUrl) {
   await phone.close();
 }
 
+// A tap on the canvas where it shows the screen's pixel (x, y).
+async function tapScreenAt(page, x, y) {
+  const point = await page.evaluate(([x, y]) => {
+    const at = Module._WebShownLayout() >> 2;
+    const [boxX, boxY, boxWidth, boxHeight] = Module.HEAP32.subarray(at, at + 4);
+    const canvas = document.getElementById('screen');
+    const rect = canvas.getBoundingClientRect();
+    const scale = rect.width / canvas.width;
+    return {
+      x: rect.left + (boxX + ((x + 0.5) * boxWidth) / Module._WebShownWidth()) * scale,
+      y: rect.top + (boxY + ((y + 0.5) * boxHeight) / Module._WebShownHeight()) * scale,
+    };
+  }, [x, y]);
+  await page.touchscreen.tap(point.x, point.y);
+}
+
 // Quintolin's board 4 covered by taps: nine pieces fetched from home with the cursor pad,
 // turned, mirrored, moved and put down (the moves of the replay test of a covered board), the
 // screen compared with the twin's after every put-down, then back to the choice and out.
@@ -219,16 +235,25 @@ export async function touchQuintolin(context, siteUrl) {
     { snap: 'welcome' },
     { keys: ['Enter'] },
     { keys: ['Enter'], snap: 'choice' },
-    // Board 4, chosen at piece 4's top left cell.
-    { keys: [...keys('K K K K K H H H H H H H H H H H H'), 'Space'], snap: 'board' },
+    // Board 4, chosen at piece 4's top left cell (210, 30): on the page a tap there moves the
+    // cursor as the arrows do.
+    { keys: [...keys('K K K K K H H H H H H H H H H H H'), 'Space'], pageKeys: ['at:210,30', 'Space'], snap: 'board' },
   ];
   kCoverBoardFour.forEach(([toPiece, inHand], index) => {
     steps.push({ keys: [...keys(toPiece), 'Space'] });
     steps.push({ keys: [...keys(inHand), 'Space'], snap: `placed-${index + 1}` });
   });
   steps.push({ keys: ['e'], snap: 'choice-again' }, { keys: ['f'], end: true });
+  const tap = tapper(buttons);
+  const press = async (page, key) => {
+    const at = /^at:(\d+),(\d+)$/.exec(key);
+    if (!at) return tap(page, key);
+    await tapScreenAt(page, Number(at[1]), Number(at[2]));
+    await page.waitForTimeout(300);
+    return hooks.untilWaitingForKey(page, `after a tap at ${at[1]}, ${at[2]}`);
+  };
   await session.play(steps, {
-    press: tapper(buttons),
+    press,
     stage: null,
     beforeFirstKey: async (page) => checkLayout('Quintolin upright (375x667)', await layout(page), false),
   });

@@ -50,7 +50,9 @@ export class Session {
     for (const [index, step] of steps.entries()) {
       const where = `${label} step ${index + 1}${step.snap ? ` (${step.snap})` : ''}`;
       if (step.type !== undefined) await type(page, step.type);
-      for (const key of step.keys ?? []) await press(page, key);
+      // `pageKeys`, where given, are what the page gets instead of `keys` (another way to the
+      // same screen).
+      for (const key of step.pageKeys ?? step.keys ?? []) await press(page, key);
       if (step.end) break;
       await hooks.untilWaitingForKey(page, where);
       if (step.check) await step.check(page, where);
