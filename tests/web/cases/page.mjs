@@ -54,7 +54,9 @@ export async function access(context, siteUrl) {
   await untilScreenText(page, 'Beliebige Taste drücken!', 'the welcome');
   if ((await page.locator('#touch-controls').count()) !== 0) fail('a page without touch shows touch buttons');
 
-  // Tab, Shift+Tab, Esc and F6 are the game's; Ctrl+F6 takes the focus out without a key.
+  // Tab, Shift+Tab, Esc and F6 are the game's; Ctrl+F6 takes the focus out without a key, as
+  // the game's field says to whoever reaches it.
+  if ((await page.getByRole('textbox', { name: /Strg\+F6/ }).count()) !== 1) fail('the game\'s field does not name the key that leaves it');
   const welcome = (await hooks.shown(page)).digits;
   if ((await focused(page)) !== 'keyboard') fail(`the game does not have the focus at first: ${await focused(page)}`);
   await page.keyboard.press('Control+F6');
