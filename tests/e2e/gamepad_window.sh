@@ -14,8 +14,13 @@ wait_text 'Beliebige Taste'
 pad attach
 for _ in $(seq 50); do grep -q '^pad ' "$work/stdout" && break; sleep 0.1; done
 grep -q '^pad ready' "$work/stdout" || fail "no virtual pad: $(grep '^pad' "$work/stdout")"
-sleep 0.5  # the window takes the pad in as plugged in
-pad_press $START
+# The window takes the pad in as plugged in a moment later; until then a press is lost. Return
+# on the task screen does nothing, so pressing Start again is safe.
+for _ in $(seq 20); do
+  pad_press $START
+  sleep 0.5
+  grep '^text ' "$work/stdout" | tail -n 1 | grep -q 'eschwindigkeitspr' && break
+done
 wait_text 'eschwindigkeitspr'
 pad_press $RIGHT_SHOULDER  # "o": without sound
 wait_text 'Punkte'

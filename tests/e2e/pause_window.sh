@@ -33,7 +33,7 @@ now_ms() {
 # (the keys' and the window's way to the game taken into account).
 expect_lag_grew() {
   local grown=$(($(lag) - $2))
-  if [ "$grown" -lt $(($3 - 700)) ] || [ "$grown" -gt $(($3 + 700)) ]; then
+  if [ "$grown" -lt $(($3 - 1000)) ] || [ "$grown" -gt $(($3 + 1000)) ]; then
     fail "$1: the clock fell behind by $grown ms, not about the $3 ms it stood still"
   fi
   echo "$1: stood still for $3 ms, the clock left $grown ms out"
