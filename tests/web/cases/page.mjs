@@ -118,7 +118,7 @@ export async function pause(context, siteUrl) {
   await pressKey(page, 'x');
   await page.waitForTimeout(700);
   const running = await hooks.waitsDone(page);
-  await page.waitForTimeout(300);
+  await page.waitForTimeout(1500);
   const pace = (await hooks.waitsDone(page)) - running;
   await page.keyboard.press('Pause');
   const paused = (await hooks.shown(page)).digits;
@@ -130,9 +130,9 @@ export async function pause(context, siteUrl) {
   await page.waitForTimeout(300);
   const afterShift = (await hooks.waitsDone(page)) - atPause;
   await pressKey(page, 'Space');
-  await page.waitForTimeout(500);
+  await page.waitForFunction((at) => window.gameTest.waitsDone() > at, atPause, { timeout: 10000 }).catch(() => {});
   const afterKey = (await hooks.waitsDone(page)) - atPause;
-  const report = `${pace} waits in 0.3 s before, ${whilePaused} in 2 s paused, ${afterShift} after Shift, ${afterKey} after a key`;
+  const report = `${pace} waits in 1.5 s before, ${whilePaused} in 2 s paused, ${afterShift} after Shift, ${afterKey} after a key`;
   if (pace < 1) fail(`the speed check did not run before the pause: ${report}`);
   else if (whilePaused !== 0 || !stood) fail(`the paused speed check went on: ${report}`);
   else if (afterShift !== 0) fail(`Shift alone ended the pause: ${report}`);
@@ -170,8 +170,13 @@ function padStub() {
     buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
     axes: [0, 0, 0, 0],
   };
-  navigator.getGamepads = () => [pad, null, null, null];
+  let reads = 0;
+  navigator.getGamepads = () => {
+    ++reads;
+    return [pad, null, null, null];
+  };
   window.__pad = {
+    reads: () => reads,
     set(button, down) {
       pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
       pad.timestamp = performance.now();
@@ -183,13 +188,19 @@ function padStub() {
   addEventListener('load', () => dispatchEvent(new Event('gamepadconnected')));
 }
 
-// A button pressed for long enough that a frame or two see it, and let go.
+// A button pressed until the page has read the pad twice since (so it saw it down), then let go
+// until it has read it twice again: a busy machine's slow frames lose no press.
 async function pressButton(page, button) {
   if (button === undefined) throw new Error('no pad button for that key');
-  await page.evaluate((b) => window.__pad.set(b, true), button);
-  await page.waitForTimeout(50);
-  await page.evaluate((b) => window.__pad.set(b, false), button);
-  await page.waitForTimeout(50);
+  for (const down of [true, false]) {
+    const reads = await page.evaluate(([b, d]) => {
+      window.__pad.set(b, d);
+      return window.__pad.reads();
+    }, [button, down]);
+    // Once the program has ended the pad is read no more.
+    await page.waitForFunction((r) => window.__pad.reads() >= r + 2 || Module.page.ended !== null, reads,
+      { timeout: 10000, polling: 10 });
+  }
 }
 
 // Sixfall with a pad alone from the welcome through a game and the tables to the end, every
