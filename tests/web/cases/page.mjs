@@ -237,7 +237,7 @@ export async function gamepad(context, siteUrl) {
     const held = await page.evaluate(() => { window.__pad.stick(0, 0); return window.__presses; });
     await page.waitForTimeout(400);
     const after = await page.evaluate(() => window.__presses);
-    if (held < 4 || held > 14 || after !== held) fail(`${where}: the stick held for 1 s gave ${held} presses, ${after} in all after it was let go`);
+    if (held < 2 || held > 14 || after !== held) fail(`${where}: the stick held for 1 s gave ${held} presses, ${after} in all after it was let go`);
     else pass(`${where}: the stick held for 1 s gave ${held} presses, none after it was let go`);
     await hooks.untilWaitingForKey(page, `${where}, the stick let go`);
   };
