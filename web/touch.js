@@ -109,7 +109,7 @@
     const kCodesAtOnce = 16;  // well within the keyboard buffer; the rest follows
     const canvas = document.getElementById('screen');
     function shownScreen() {
-      if (!page.running || Module._WebShownMode() !== 2) return null;  // graphics only
+      if (!Module.calledRun || Module._WebShownMode() !== 2) return null;  // graphics only
       const width = Module._WebShownWidth();
       const height = Module._WebShownHeight();
       const colours = Module.HEAP8.subarray(Module._WebShownColours(), Module._WebShownColours() + width * height);

@@ -6,7 +6,10 @@
 // (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
 // audio graph), start (the start page), errors (a run-time error's report on the page), storage
 // (a browser that refuses its storage), tabs (the same game in two tabs), hidden (a page hidden
-// during a game), screen (the picture at other sizes, Scroll Lock, full screen), touchSixfall,
+// during a game), screen (the picture at other sizes, Scroll Lock, full screen), serving (the
+// server's types, compression and cache headers), shipped (the site's pages without test
+// hooks), offline (a reload without the server), update (a new build taken whole), manifest
+// (the manifests and icons, installable), imports (files read in under Dateien), touchSixfall,
 // touchFivefall, touchQuintolin (played by taps on a phone), access (the page for keyboard and
 // screen reader users), pause (the Pause key), gamepad (played with a pad). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
@@ -18,7 +21,9 @@ import * as errorCases from './cases/errors.mjs';
 import * as fileCases from './cases/files.mjs';
 import * as gameCases from './cases/games.mjs';
 import * as hiddenCases from './cases/hidden.mjs';
+import * as importCases from './cases/imports.mjs';
 import * as screenCases from './cases/screen.mjs';
+import * as siteCases from './cases/site.mjs';
 import * as pageCases from './cases/page.mjs';
 import * as soundCases from './cases/sound.mjs';
 import * as touchCases from './cases/touch.mjs';
@@ -30,8 +35,8 @@ import { fail, failures, options, outDir, testName, usage } from './lib/setup.mj
 import { scenarios } from './scenarios.mjs';
 
 const tests = {
-  ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases, ...touchCases,
-  ...pageCases,
+  ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases,
+  ...siteCases, ...importCases, ...touchCases, ...pageCases,
 };
 
 // The twin's pictures alone, for writing scenarios before a site exists.
