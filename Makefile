@@ -9,7 +9,7 @@ INSTALL_PACKAGES := $(PLAY_PACKAGES) libpng-dev
 PACKAGE_PACKAGES := $(INSTALL_PACKAGES) dpkg-dev
 # The tools, the tests and the checks of the package need the rest.
 PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb x11-xkb-utils x11-utils openbox \
-            xdotool imagemagick clang-format clang-tidy shellcheck desktop-file-utils man-db \
+            xdotool imagemagick faketime clang-format clang-tidy shellcheck desktop-file-utils man-db \
             lintian appstream emscripten nodejs chromium
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 #include "platform/screen_texts.h"
 
 namespace platform {
@@ -47,6 +48,7 @@ void ResetPlatformState() {
   detail::ResetScreenTimeline();
   detail::ForgetScreenTexts();
   detail::SetStdoutEcho(false);
+  detail::ResetRecordingState();
 }
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -296,6 +297,7 @@ void ResetFileState() {
 }  // namespace detail
 
 void Assign(RecordFile& file, std::string path) {
+  detail::DataFileAssigned(path);
   CloseQuietly(file);
   file.path = std::move(path);
   file.position = 0;

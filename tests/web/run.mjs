@@ -9,7 +9,8 @@
 // during a game), screen (the picture at other sizes, Scroll Lock, full screen), serving (the
 // server's types, compression and cache headers), shipped (the site's pages without test
 // hooks), offline (a reload without the server), update (a new build taken whole), manifest
-// (the manifests and icons, installable), imports (files read in under Dateien), touchSixfall,
+// (the manifests and icons, installable), imports (files read in under Dateien), recording (a
+// game's recording downloaded and replayed headless, then watched on the page), touchSixfall,
 // touchFivefall, touchQuintolin (played by taps on a phone), access (the page for keyboard and
 // screen reader users), pause (the Pause key), gamepad (played with a pad). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
@@ -22,6 +23,7 @@ import * as fileCases from './cases/files.mjs';
 import * as gameCases from './cases/games.mjs';
 import * as hiddenCases from './cases/hidden.mjs';
 import * as importCases from './cases/imports.mjs';
+import * as recordingCases from './cases/recording.mjs';
 import * as screenCases from './cases/screen.mjs';
 import * as siteCases from './cases/site.mjs';
 import * as pageCases from './cases/page.mjs';
@@ -36,7 +38,7 @@ import { scenarios } from './scenarios.mjs';
 
 const tests = {
   ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases,
-  ...siteCases, ...importCases, ...touchCases, ...pageCases,
+  ...siteCases, ...importCases, ...recordingCases, ...touchCases, ...pageCases,
 };
 
 // The twin's pictures alone, for writing scenarios before a site exists.
