@@ -6,6 +6,7 @@
 
 #include "platform/platform_state.h"
 #include "platform/recording.h"
+#include "platform/screen_texts.h"
 
 namespace platform {
 namespace {
@@ -48,6 +49,7 @@ void ResetPlatformState() {
   detail::ResetRandomState();
   detail::ResetScreenTimeline();
   detail::ResetLoop();
+  detail::ForgetScreenTexts();
   detail::SetStdoutEcho(false);
   detail::ResetRecordingState();
 }

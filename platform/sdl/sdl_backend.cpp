@@ -16,10 +16,14 @@
 
 #include "platform/present/frame_image.h"
 #include "platform/sdl/display_loss.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/hold_keys.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/window_settings.h"
+#include "platform/speaker/tone_synthesizer.h"
+#include "platform/stand_still.h"
 #include "platform/stop_signals.h"
 #include "platform/system.h"
 #include "platform/video.h"
@@ -52,8 +56,8 @@ void WakeEventWait() {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(std::string title, std::string game)
-      : title_(std::move(title)), game_(std::move(game)) {
+  SdlBackend(std::string title, std::string game, const PadLayout& pad)
+      : title_(std::move(title)), game_(std::move(game)), gamepads_(pad) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallStopSignalHandlers();
   }
@@ -62,7 +66,7 @@ class SdlBackend final : public Backend {
   bool OpenDisplay() override;
   void CloseDisplay() override;
   // There is a window to show the screen in.
-  bool Showable() override { return WindowOpen() && !minimized_; }
+  bool Showable() override { return WindowOpen() && !standStill_.Unseen(); }
   void ShowFrame(const Frame& frame) override;
   Clock::time_point Time() override { return Clock::now(); }
   void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;
@@ -87,6 +91,14 @@ class SdlBackend final : public Backend {
   // Without a window manager nobody else keeps the window from getting smaller than the screen.
   void KeepMinimumSize(int width, int height);
   void DrainEvents();
+  // Codes from a pad or a synthetic key, as a key would give them.
+  void PressCodes(const std::vector<uint8_t>& codes);
+  // The PC's Pause key held the program in its keyboard service until the next key, neither key
+  // reaching it; a minimised window holds it too. Held, it is silent (a tone left sounding
+  // through a pause of any length would be no use to anyone) and its clock leaves the time out;
+  // the shared loop keeps it standing in its wait or poll.
+  bool EndsPause();
+  void StandStillChanged(bool wasHolding);
   // Waits for the next event, at most `timeoutMilliseconds`.
   void WaitForOneEvent(int timeoutMilliseconds);
 
@@ -96,13 +108,15 @@ class SdlBackend final : public Backend {
   FrameImage frame_;
   std::unique_ptr<Presenter> presenter_;
   bool presenterStale_ = true;  // the window may not show the last frame
-  bool minimized_ = false;
+  StandStill standStill_;
   int windowedWidth_ = kScreenWidth;  // the size and place to return to from full screen
   int windowedHeight_ = kScreenHeight;
   std::optional<int> windowedX_, windowedY_;
   bool dropTextOfLastKey_ = false;
 
   SdlSpeaker speaker_;
+  uint16_t programHertz_ = 0;  // the program's tone, 0 while it keeps the speaker silent
+  Gamepads gamepads_;
 };
 
 // SDL falls back to an invisible off-screen display when there is no real one; a program there
@@ -174,7 +188,9 @@ bool SdlBackend::OpenDisplay() {
         std::chrono::duration_cast<Clock::duration>(duration<double>(1.0 / mode.refresh_rate));
   }
   SDL_StartTextInput();
-  minimized_ = false;
+  gamepads_.Open();
+  standStill_.SetUnseen(false, Clock::now());
+  HoldProgram(standStill_.Holding());
   DisplayOpened(frameInterval, milliseconds(2));
   return true;
 }
@@ -195,6 +211,7 @@ void SdlBackend::CloseDisplay() {
     DropWaitingKeys();
     return;
   }
+  gamepads_.Close();
   presenter_.reset();  // before the window it draws into
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -209,11 +226,13 @@ void SdlBackend::ShutDown() {
 }
 
 void SdlBackend::Sound(uint16_t hertz) {
+  if (hertz >= ToneSynthesizer::kLowestAudibleHertz) programHertz_ = hertz;
   speaker_.Open();
   speaker_.Sound(hertz);
 }
 
 void SdlBackend::NoSound() {
+  programHertz_ = 0;
   speaker_.NoSound();
 }
 
@@ -227,9 +246,43 @@ TimeOfDay SdlBackend::Now() {
           static_cast<uint16_t>(now.tv_nsec / 10'000'000)};
 }
 
+void SdlBackend::PressCodes(const std::vector<uint8_t>& codes) {
+  if (!codes.empty() && !EndsPause()) PushKeyCodes(codes);
+}
+
+bool SdlBackend::EndsPause() {
+  if (!standStill_.Paused()) return false;
+  const bool wasHolding = standStill_.Holding();
+  standStill_.EndsPause(Clock::now());
+  StandStillChanged(wasHolding);
+  return true;
+}
+
+void SdlBackend::StandStillChanged(bool wasHolding) {
+  if (wasHolding == standStill_.Holding()) return;
+  HoldProgram(standStill_.Holding());
+  if (standStill_.Holding()) {
+    speaker_.NoSound();
+  } else if (programHertz_ != 0) {
+    speaker_.Sound(programHertz_);
+  }
+}
+
 void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keycode keycode = key.keysym.sym;
   const uint16_t modifiers = key.keysym.mod;
+  if (IsPauseKey(keycode, modifiers)) {
+    dropTextOfLastKey_ = true;
+    const bool wasHolding = standStill_.Holding();
+    standStill_.Pause(Clock::now());
+    StandStillChanged(wasHolding);
+    return;
+  }
+  // Shift, Ctrl and Alt alone did not end a pause on the PC either.
+  if (!IsModifierKey(keycode) && EndsPause()) {
+    dropTextOfLastKey_ = true;
+    return;
+  }
   const PcKeyPress press = PcKeyPressOf(keycode, key.keysym.scancode, modifiers);
   const DisplayKey displayKey = PressDisplayKey(press, key.repeat != 0);
   if (displayKey == DisplayKey::kScaling) return;  // no game reads Scroll Lock
@@ -262,15 +315,18 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
+  const bool wasHolding = standStill_.Holding();
   switch (window.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      minimized_ = true;
+      // Nobody sees the game: it stands still, as in a hidden browser tab.
+      standStill_.SetUnseen(true, Clock::now());
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
-      minimized_ = false;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:  // whatever the window manager said before
+      standStill_.SetUnseen(false, Clock::now());
       RequestRedraw();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -283,6 +339,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
     default:
       break;
   }
+  StandStillChanged(wasHolding);
 }
 
 void SdlBackend::KeepMinimumSize(int width, int height) {
@@ -310,8 +367,9 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     default:
       if (event.type == gSyntheticKeyEvent.load() && event.type != 0) {
-        const auto code = static_cast<uint8_t>(event.user.code);
-        PushKeyCodes(std::span(&code, 1));
+        PressCodes({static_cast<uint8_t>(event.user.code)});
+      } else {
+        PressCodes(gamepads_.CodesOf(event));
       }
       break;
   }
@@ -389,8 +447,9 @@ std::optional<uint8_t> SdlBackend::ReadKeyWithoutDisplay() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, const std::string& game) {
-  return std::make_unique<SdlBackend>(windowTitle, game);
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, const std::string& game,
+                                        const PadLayout& pad) {
+  return std::make_unique<SdlBackend>(windowTitle, game, pad);
 }
 
 SdlPresentStats SdlBackendStats() {

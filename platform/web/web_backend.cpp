@@ -18,7 +18,9 @@
 #include "platform/present/frame_image.h"
 #include "platform/present/layout.h"
 #include "platform/present/screen_image.h"
+#include "platform/screen_texts.h"
 #include "platform/speaker/scheduled_speaker.h"
+#include "platform/stand_still.h"
 #include "platform/system.h"
 #include "platform/video.h"
 #include "platform/web/dom_keys.h"
@@ -42,6 +44,8 @@ EM_JS(double, WebDayMilliseconds, (), { return Module.page.dayMilliseconds(); })
 EM_JS(double, WebForcedRandom, (), { return Module.page.forcedRandom(); });
 EM_JS(void, WebAudioRunning, (int running), { Module.page.audioRunning(running != 0); });
 EM_JS(void, WebToneHanded, (int hertz), { Module.page.toneHanded(hertz); });
+EM_JS(void, WebScreenText, (const char* utf8), { Module.page.screenText(UTF8ToString(utf8)); });
+EM_JS(void, WebPausedChanged, (int paused), { Module.page.pausedChanged(paused != 0); });
 EM_JS(void, WebProgramEnds, (int exitCode), { Module.page.programEnds(exitCode); });
 
 namespace platform {
@@ -78,7 +82,7 @@ class WebBackend final : public Backend {
   bool OpenDisplay() override;
   void CloseDisplay() override;
   // There is a page to show the screen on.
-  bool Showable() override { return displayOpen_ && !hidden_; }
+  bool Showable() override { return displayOpen_ && !standStill_.Unseen(); }
   void ShowFrame(const Frame& frame) override;
   Clock::time_point Time() override { return Clock::now(); }
   void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;
@@ -96,7 +100,14 @@ class WebBackend final : public Backend {
   int KeyDown(std::string_view code, std::string_view key, std::string_view printed,
               int modifierBits);
   // Text that came without a key of its own (an input method, a dead key's character).
-  void TypeText(std::string_view utf8) { PushText(utf8); }
+  void TypeText(std::string_view utf8) {
+    if (EndsPause()) return;
+    PushText(utf8);
+  }
+  // Codes from the page's own controls (touch buttons, a gamepad), as a key would give them.
+  void PressCodes(const std::vector<uint8_t>& codes) {
+    if (!EndsPause()) PushKeyCodes(codes);
+  }
   void Redraw() { RequestRedraw(); }
   void SetHidden(bool hidden);
   void StartAudio(int sampleRate);
@@ -118,6 +129,12 @@ class WebBackend final : public Backend {
   const uint32_t* ShownPalette();
 
  private:
+  // The key that ends a pause reaches the program no more than the Pause key did.
+  bool EndsPause();
+  // The tone, the page and the shared loop follow the program standing still or going on.
+  void StandStillChanged(bool wasHolding, bool wasPaused);
+  // Tells the page's live region what the screen says, when it says something new.
+  void AnnounceScreenText();
   // Lets the browser run when it has not for a while.
   void YieldNowAndThen();
   void Sleep(Clock::duration duration, bool wakeOnKey);
@@ -128,7 +145,8 @@ class WebBackend final : public Backend {
   // a tone taken up again).
   void StartTone(uint16_t hertz, bool requested);
   bool displayOpen_ = false;
-  bool hidden_ = false;
+  StandStill standStill_;
+  std::string announcedText_;
   FrameImage frame_;
   EvenScaler scaler_;
   Scaling scaling_ = Scaling::kEven;
@@ -189,11 +207,19 @@ int WebBackend::KeyDown(std::string_view code, std::string_view key, std::string
     case DisplayKey::kNone:
       break;
   }
+  if (code == "Pause" && !modifiers.control) {  // Ctrl with it is Break, which no game reads
+    const bool wasHolding = standStill_.Holding();
+    standStill_.Pause(Clock::now());
+    StandStillChanged(wasHolding, false);
+    return kPreventDefault;
+  }
   std::vector<uint8_t> codes = PcKeyCodes(press);
   if (codes.empty() && !SuppressesText(modifiers)) codes = Cp437FromTextInput(TypedText(key));
-  PushKeyCodes(codes);
   // Keys the browser would use (scrolling, going back, its function keys) stay in the game.
   const bool named = press.key != PcKey::kCharacter && press.key != PcKey::kOther;
+  // Shift, Ctrl and Alt alone did not end a pause on the PC either.
+  if ((!codes.empty() || named) && EndsPause()) return kPreventDefault;
+  PushKeyCodes(codes);
   return !codes.empty() || named ? kPreventDefault : 0;
 }
 
@@ -228,16 +254,39 @@ void WebBackend::PauseAudioWhenSilent() {
 // machine and not the browser's throttling.
 void WebBackend::SetHidden(bool hidden) {
   RequestRedraw();
-  if (hidden == hidden_) return;
-  const auto now = Clock::now();
-  HoldProgram(hidden);
-  hidden_ = hidden;
-  if (!speaker_) return;
-  if (hidden) {
-    speaker_->NoSound(now);
+  const bool wasHolding = standStill_.Holding();
+  const bool wasPaused = standStill_.Paused();
+  standStill_.SetUnseen(hidden, Clock::now());
+  StandStillChanged(wasHolding, wasPaused);
+}
+
+// The PC's Pause key held the program in its keyboard service until the next key; the same
+// here, and like a hidden page the held program is silent (a tone left sounding through a pause
+// of any length would be no use to anyone) and its clock leaves the time out.
+bool WebBackend::EndsPause() {
+  if (!standStill_.Paused()) return false;
+  const bool wasHolding = standStill_.Holding();
+  standStill_.EndsPause(Clock::now());
+  StandStillChanged(wasHolding, true);
+  return true;
+}
+
+void WebBackend::StandStillChanged(bool wasHolding, bool wasPaused) {
+  if (wasHolding != standStill_.Holding()) HoldProgram(standStill_.Holding());
+  if (wasPaused != standStill_.Paused()) WebPausedChanged(standStill_.Paused() ? 1 : 0);
+  if (wasHolding == standStill_.Holding() || !speaker_) return;
+  if (standStill_.Holding()) {
+    speaker_->NoSound(Clock::now());
   } else if (programHertz_ != 0) {
     StartTone(programHertz_, false);
   }
+}
+
+void WebBackend::AnnounceScreenText() {
+  std::string text = ScreenTextForReaders();
+  if (text == announcedText_) return;
+  announcedText_ = std::move(text);
+  WebScreenText(announcedText_.c_str());
 }
 
 void WebBackend::StartTone(uint16_t hertz, bool requested) {
@@ -255,7 +304,7 @@ void WebBackend::StartTone(uint16_t hertz, bool requested) {
 void WebBackend::Sound(uint16_t hertz) {
   if (hertz < ToneSynthesizer::kLowestAudibleHertz) return;  // changes nothing
   programHertz_ = hertz;
-  if (!hidden_) StartTone(hertz, true);
+  if (!standStill_.Holding()) StartTone(hertz, true);
 }
 
 void WebBackend::NoSound() {
@@ -394,6 +443,7 @@ void WebBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
     YieldNowAndThen();
     return;
   }
+  if (waiting == WaitingIn::kKey && ProgramWaitsForKey()) AnnounceScreenText();
   // Any event of the page ends a wait for a key, and a hold's: it may be the page shown again.
   Sleep(std::min(until - now, Clock::duration(kIdleWait)),
         waiting == WaitingIn::kKey || ProgramHeld());
@@ -488,6 +538,16 @@ EMSCRIPTEN_KEEPALIVE double WebWaitsDone() {
 
 EMSCRIPTEN_KEEPALIVE int WebWaitingForKey() {
   return platform::gBackend != nullptr && platform::gBackend->WaitingForKey() ? 1 : 0;
+}
+
+// Up to two codes from the page's own controls; -1 for none.
+EMSCRIPTEN_KEEPALIVE void WebPressCodes(int first, int second) {
+  if (platform::gBackend == nullptr) return;
+  std::vector<uint8_t> codes;
+  for (const int code : {first, second}) {
+    if (code >= 0 && code <= 255) codes.push_back(static_cast<uint8_t>(code));
+  }
+  platform::gBackend->PressCodes(codes);
 }
 
 }  // extern "C"
