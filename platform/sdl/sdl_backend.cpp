@@ -10,6 +10,7 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/present/frame_image.h"
 #include "platform/present/frame_schedule.h"
 #include "platform/screen_timeline.h"
+#include "platform/sdl/display_failure.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/presenter.h"
@@ -125,10 +127,10 @@ bool RealDisplay() {
 bool SdlBackend::OpenDisplay() {
   if (WindowOpen()) return true;
   KeepLateWakeupsHarmless();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return ReportDisplayFailure(SDL_GetError());
   if (!RealDisplay()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
+    return ReportDisplayFailure("");  // SDL found no display it could use
   }
   speaker_.Open();
   if (gSyntheticKeyEvent.load() == 0) {
@@ -156,8 +158,9 @@ bool SdlBackend::OpenDisplay() {
     }
   }
   if (presenter_ == nullptr) {
+    const std::string why = SDL_GetError();
     CloseDisplay();
-    return false;
+    return ReportDisplayFailure(why);
   }
   frame_.Invalidate();
   presenterStale_ = true;
