@@ -284,6 +284,19 @@ long CurrentRssKilobytes() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The address sanitizer keeps freed memory back for a while (its quarantine, 256 MB) to catch
+// uses after free. In the driver that would only pile up what its runs' scripts and files used,
+// and every child would start with it; so the driver gives it back before each fork, and its
+// figures show the games' growth. The children keep their own quarantine whole.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+void ReleaseDriverMemory() {
+  __sanitizer_purge_allocator();
+}
+#else
+void ReleaseDriverMemory() {}
+#endif
+
 long PeakRssKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -602,6 +615,7 @@ int Fuzz(const Options& options) {
     WriteFile(scriptPath, script);
 
     // A child starts with the driver's pages; what it adds is the game's own.
+    ReleaseDriverMemory();
     const long driverRss = CurrentRssKilobytes();
     const pid_t child =
         StartGame(game, directory, scriptPath, errorsPath, start, counters, options.timeoutSeconds);

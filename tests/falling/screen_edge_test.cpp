@@ -177,4 +177,30 @@ TYPED_TEST(ScreenEdge, NoKeysTakeAPieceOffTheScreen) {
   }
 }
 
+// Where the screen's edges begin to hold a cell: at the sides its square must lie on the
+// screen, at the bottom also the fall step below it; above the top nothing holds it.
+TEST(CellsFreeOnScreen, TheEdgesBesideAndBelowTheScreenAreTaken) {
+  platform::ResetPlatformState();
+  platform::InstallBackend(
+      std::make_unique<platform::HeadlessBackend>(platform::HeadlessOptions{}));
+  int driver = platform::kDetect;
+  int mode = 0;
+  platform::InitGraph(driver, mode, "d:\\assemble");
+  const struct {
+    int x, y;
+    bool free;
+  } cases[] = {
+      {6, 200, true},   {5, 200, false},   {633, 200, true}, {634, 200, false},
+      {300, 466, true}, {300, 467, false}, {300, -40, true}, {-100, -40, false},
+  };
+  for (const auto& c : cases) {
+    fivefall::Shape piece;
+    for (shape::Point& cell : piece.cells)
+      cell = {static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)};
+    EXPECT_EQ(falling::CellsFreeOnScreen(piece), c.free)
+        << "a cell at (" << c.x << ", " << c.y << ")";
+  }
+  platform::ResetPlatformState();
+}
+
 }  // namespace
