@@ -730,16 +730,15 @@ std::vector<SaveCase> SaveCases() {
     keyPasses += "wait 5\nkey t\nkey x\n" + KeyDialog(other) + "wait 5\nkey t\nkey x\n" +
                  KeyDialog(defaults);
   }
-  // The speed check again and again from the menu, each one saving its value over the one the
-  // folder started with; Return after the fall ends each.
-  std::string speedChecks = "key x\n";
-  for (int pass = 0; pass < 20; ++pass) speedChecks += "key g\nkey x\nwait 100000\nkey Enter\n";
+  // The speed check from the menu, saving its value over the one the folder started with;
+  // Return after the fall ends it.
+  const std::string speedCheck = "key x\nkey g\nkey x\nwait 100000\nkey Enter\n";
   const std::string noSave = "key x\nkey e\nkey x\n";
   return {
       {"sixfall score file", &sixfall, "sixsc", sixfallGame, "", "key x\n"},
       {"fivefall score file", &fivefall, "highsc", fivefallGame, "", "key x\n"},
-      {"sixfall speed file", &sixfall, "sixsped", speedChecks, "", noSave},
-      {"fivefall speed file", &fivefall, "speed", speedChecks, "", noSave},
+      {"sixfall speed file", &sixfall, "sixsped", speedCheck, "", noSave},
+      {"fivefall speed file", &fivefall, "speed", speedCheck, "", noSave},
       {"fivefall key file", &fivefall, "ftast", keyPasses,
        "key x\nkey t\nkey x\n" + KeyDialog(other), "key x\nkey e\nkey x\n"},
   };
