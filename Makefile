@@ -1,11 +1,16 @@
 # Entry points: `make sixfall` (or fivefall, quintolin) and `make test`. Both install what is
 # missing from Debian's packages first, so a fresh machine needs nothing else.
 
-# Enough to build and play the games; the tools, the tests and the package need the rest.
+# Enough to build and play the games.
 PLAY_PACKAGES := cmake make g++ pkg-config libsdl2-dev libx11-dev libxrender-dev zlib1g-dev console-data
-PACKAGES := $(PLAY_PACKAGES) libpng-dev libgtest-dev libgmock-dev xvfb x11-xkb-utils xdotool imagemagick \
-            clang-format clang-tidy shellcheck desktop-file-utils dpkg-dev man-db \
-            emscripten chromium
+# `make install` adds libpng, with which the icons are drawn at build time, and `make package`
+# dpkg-shlibdeps, which finds the libraries the package depends on.
+INSTALL_PACKAGES := $(PLAY_PACKAGES) libpng-dev
+PACKAGE_PACKAGES := $(INSTALL_PACKAGES) dpkg-dev
+# The tools, the tests and the checks of the package need the rest.
+PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb x11-xkb-utils x11-utils openbox \
+            xdotool imagemagick clang-format clang-tidy shellcheck desktop-file-utils man-db \
+            lintian appstream emscripten chromium
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
@@ -55,22 +60,39 @@ web-serve: web
 	@echo "The games are on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops serving)"
 	cd $(WEB_SITE) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
-# Only what the game needs is installed and built, so the first start is quick; a build folder
-# set up for the tests keeps them.
-sixfall fivefall quintolin:
-	@$(MAKE) --no-print-directory deps PACKAGES="$(PLAY_PACKAGES)"
+# A build folder for playing and installing: without GoogleTest and the tests, unless it was set
+# up for them already (then it keeps them).
+define configure_for_playing
 	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD); \
 	else cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMES_BUILD_TESTS=OFF; fi
-	cmake --build $(BUILD) -j $(JOBS) --target $@
-	@exec $(BUILD)/bin/$@
+endef
 
-# The games, their menu entries, icons and manual pages under PREFIX (DESTDIR is honoured).
+# Only what the game needs is installed and built, so the first start is quick. The game runs in
+# the folder its menu entry uses, not in the clone, and the launcher says which.
+sixfall fivefall quintolin:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PLAY_PACKAGES)"
+	$(configure_for_playing)
+	cmake --build $(BUILD) -j $(JOBS) --target $@
+	@exec $(BUILD)/bin/start-from-menu $@
+
+# The games, their menu entries, icons, manual pages and software-centre entries under PREFIX
+# (DESTDIR is honoured), built as you; the files are copied through sudo when the folder they go
+# to is not yours to write (under /usr/local it is root's).
 PREFIX ?= /usr/local
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+install:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(INSTALL_PACKAGES)"
+	$(configure_for_playing)
+	cmake --build $(BUILD) -j $(JOBS) --target installed_files
+	@target="$(DESTDIR)$(PREFIX)"; while [ ! -e "$$target" ]; do target=$$(dirname -- "$$target"); done; \
+	sudo=""; [ -w "$$target" ] || sudo="$(SUDO)"; \
+	echo "$$sudo env DESTDIR=\"$(DESTDIR)\" cmake --install $(BUILD) --prefix \"$(PREFIX)\""; \
+	$$sudo env DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, in $(BUILD)/package.
-package: build
+package:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
+	$(configure_for_playing)
+	cmake --build $(BUILD) -j $(JOBS) --target installed_files
 	cd $(BUILD) && cpack -G DEB
 
 # Every test in the normal and in the sanitizer build. The window tests (under Xvfb) run there

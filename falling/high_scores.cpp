@@ -39,6 +39,12 @@ void PutLittleEndian(uint8_t* out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// How many characters of a name a row keeps: a longer line typed, and a damaged length byte in
+// the score file, keep the first kNameCapacity.
+size_t KeptNameLength(size_t length) {
+  return std::min(length, kNameCapacity);
+}
+
 uint32_t GetLittleEndian(const uint8_t* in, int bytes) {
   uint32_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | in[i];
@@ -94,7 +100,7 @@ void SaveAllTimeEntry(HighScores& scores, const ScoreEntry& entry) {
 
 ScoreEntry MakeEntry(std::string_view name, int32_t points, int16_t rows) {
   ScoreEntry entry;
-  const size_t length = std::min(name.size(), kNameCapacity);
+  const size_t length = KeptNameLength(name.size());
   entry.nameLength = static_cast<uint8_t>(length);
   std::memcpy(entry.name.data(), name.data(), length);
   entry.points = points;
@@ -103,7 +109,7 @@ ScoreEntry MakeEntry(std::string_view name, int32_t points, int16_t rows) {
 }
 
 std::string EntryName(const ScoreEntry& entry) {
-  const size_t length = std::min<size_t>(entry.nameLength, kNameCapacity);
+  const size_t length = KeptNameLength(entry.nameLength);
   return std::string(reinterpret_cast<const char*>(entry.name.data()), length);
 }
 
@@ -193,7 +199,7 @@ ScoreTable DecodeTable(const uint8_t* record) {
   ScoreTable table;
   for (int k = 0; k < kScoreTableRows; ++k) {
     const uint8_t* in = record + kScoreEntryBytes * k;
-    const size_t length = std::min<size_t>(in[0], kNameCapacity);  // a damaged length: 20
+    const size_t length = KeptNameLength(in[0]);
     table.rows[k] = MakeEntry(std::string_view(reinterpret_cast<const char*>(in + 1), length),
                               static_cast<int32_t>(GetLittleEndian(in + 21, 4)),
                               static_cast<int16_t>(GetLittleEndian(in + 25, 2)));

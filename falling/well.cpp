@@ -15,6 +15,7 @@ namespace falling {
 const WellGeometry kSixfallWell = {
     .columns = 15,
     .rows = 29,
+    .originX = 175,
     .bottomY = 456,
     .leftWall = {175, 30, 181, 460},
     .bottomWall = {179, 448, 397, 460},
@@ -28,6 +29,7 @@ const WellGeometry kSixfallWell = {
 const WellGeometry kFivefallWell = {
     .columns = 14,
     .rows = 30,
+    .originX = 175,
     .bottomY = 448,
     .leftWall = {175, 50, 181, 455},
     .bottomWall = {179, 440, 379, 455},
@@ -70,7 +72,7 @@ void FillBar(int color, int x1, int y1, int x2, int y2) {
 // reaches 4 pixels into the square above, which that square's black bar takes back.
 void RepaintMovedCell(const Board& board, int column, int row) {
   const WellGeometry& well = *board.well;
-  const int x = CellCentreX(column);
+  const int x = CellCentreX(well, column);
   const int y = CellCentreY(well, row);
   const int color = board.cells[column][row];
   switch (well.repaint) {
@@ -135,12 +137,13 @@ void BlackenGapLines(const WellGeometry& well, int lastEmpty) {
 // Whether every cell line of row `r` shows its cell's colour already; `row` is the row's first
 // pixel on the screen. Each line's 13 pixels are read as two overlapping words.
 bool LinesShown(const Board& board, int r, bool empty, const uint8_t* row) {
+  const WellGeometry& well = *board.well;
   // Most rows are empty: black from the first line to the last shows them all, whatever the
   // pixels between the lines show.
   if (empty) {
-    const uint8_t* from = row + CellCentreX(1) - 6;
+    const uint8_t* from = row + CellCentreX(well, 1) - 6;
     const auto span =
-        static_cast<size_t>(CellCentreX(board.well->columns) + 6 - (CellCentreX(1) - 6) + 1);
+        static_cast<size_t>(CellCentreX(well, well.columns) + 6 - (CellCentreX(well, 1) - 6) + 1);
     uint64_t lit = 0;
     for (size_t i = 0; i + 8 <= span; i += 8) {
       uint64_t word = 0;
@@ -151,10 +154,10 @@ bool LinesShown(const Board& board, int r, bool empty, const uint8_t* row) {
     std::memcpy(&last, from + span - 8, 8);
     if ((lit | last) == 0) return true;
   }
-  for (int c = 1; c <= board.well->columns; ++c) {
+  for (int c = 1; c <= well.columns; ++c) {
     const uint64_t shown =
         uint64_t{static_cast<uint8_t>(board.cells[c][r] & 15)} * 0x0101010101010101ull;
-    const uint8_t* line = row + CellCentreX(c) - 6;
+    const uint8_t* line = row + CellCentreX(well, c) - 6;
     uint64_t left = 0;
     uint64_t right = 0;
     std::memcpy(&left, line, 8);
@@ -166,8 +169,8 @@ bool LinesShown(const Board& board, int r, bool empty, const uint8_t* row) {
 
 }  // namespace
 
-int CellCentreX(int column) {
-  return 175 + 14 * column;
+int CellCentreX(const WellGeometry& well, int column) {
+  return well.originX + 14 * column;
 }
 int CellCentreY(const WellGeometry& well, int row) {
   return well.bottomY - 14 * row;
@@ -184,7 +187,7 @@ void DrawWellWalls(const WellGeometry& well) {
 }
 
 void CellIndex(const WellGeometry& well, int x, int y, uint8_t& column, uint8_t& row) {
-  column = static_cast<uint8_t>((x - 175) / 14);
+  column = static_cast<uint8_t>((x - well.originX) / 14);
   row = static_cast<uint8_t>((well.bottomY - y) / 14);
 }
 
@@ -223,13 +226,14 @@ void RepaintCellLines(const Board& board) {
     // well's rows do.
     const uint8_t* between = nullptr;
     if (y >= 0 && y < platform::kScreenHeight &&
-        CellCentreX(well.columns) + 7 < platform::kScreenWidth) {
-      between = platform::Video().pixels.data() + y * platform::kScreenWidth + CellCentreX(0) + 7;
-      if (r < well.rows && LinesShown(board, r, held[r] == 0, between - CellCentreX(0) - 7))
+        CellCentreX(well, well.columns) + 7 < platform::kScreenWidth) {
+      between =
+          platform::Video().pixels.data() + y * platform::kScreenWidth + CellCentreX(well, 0) + 7;
+      if (r < well.rows && LinesShown(board, r, held[r] == 0, between - CellCentreX(well, 0) - 7))
         continue;
     }
-    const auto rightOf = [between, y](int c) {
-      return between != nullptr ? between[14 * c] : platform::GetPixel(CellCentreX(c) + 7, y);
+    const auto rightOf = [&well, between, y](int c) {
+      return between != nullptr ? between[14 * c] : platform::GetPixel(CellCentreX(well, c) + 7, y);
     };
     int c = 1;
     while (c <= well.columns) {
@@ -243,7 +247,7 @@ void RepaintCellLines(const Board& board) {
         color = runColor;
         platform::SetColor(color);
       }
-      platform::Line(CellCentreX(c) - 6, y, CellCentreX(last) + 6, y);
+      platform::Line(CellCentreX(well, c) - 6, y, CellCentreX(well, last) + 6, y);
       c = last + 1;
     }
   }

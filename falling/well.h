@@ -16,6 +16,7 @@ struct WallBar {
 struct WellGeometry {
   int columns;  // 15 in Sixfall, 14 in Fivefall
   int rows;     // rows the Board holds: 29, 30
+  int originX;  // centre of column c is originX + 14 c: 175 in both
   int bottomY;  // centre of row r is bottomY - 14 r: 456, 448
   WallBar leftWall, bottomWall, rightWall;
   int insideLeft, insideRight;  // x range inside the walls
@@ -36,8 +37,8 @@ struct Board {
   std::array<std::array<uint8_t, kMaxRows + 2>, kMaxColumns + 2> cells{};
 };
 
-int CellCentreX(int column);                         // 175 + 14 c
-int CellCentreY(const WellGeometry& well, int row);  // bottomY - 14 r
+int CellCentreX(const WellGeometry& well, int column);  // originX + 14 c
+int CellCentreY(const WellGeometry& well, int row);     // bottomY - 14 r
 
 void ClearBoard(Board& board);                 // every cell 0; the well stays
 void DrawWellWalls(const WellGeometry& well);  // in the current fill style

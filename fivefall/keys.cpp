@@ -12,8 +12,6 @@
 namespace fivefall {
 namespace {
 
-constexpr char kKeyFile[] = "\\ftast";
-
 struct Action {
   uint8_t KeyTable::*key;
   std::string_view prompt;  // UTF-8
@@ -127,7 +125,7 @@ void ShowKeyLine(const KeyTable& table) {
 
 void KeyFileStep(KeyTable& table, const std::string& directory, char menuKey) {
   platform::RestoreCrtMode();
-  const std::string path = platform::DataFilePath(directory, kKeyFile);
+  const std::string path = platform::DataFilePath(directory, kKeyFileName);
   platform::RecordFile file;
   falling::OpenWithDefault(file, path, kKeyRecordBytes, EncodeKeyTable(table).data());
   platform::Close(file);

@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "falling/action_keys.h"
 
 namespace fivefall {
+
+// The key file in the current directory, by the name the program opens it with.
+inline constexpr std::string_view kKeyFileName = "\\ftast";
 
 // Byte order of the key file: left, right, drop, mirror, rotate, give up. An extended key is
 // stored as its scan code, so Left (75) and "K" are the same entry.

@@ -5,7 +5,7 @@
 #include "platform/system.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Fivefall"));
+  platform::InstallBackend(platform::MakeSdlBackend("Fivefall", "fivefall"));
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(fivefall::RunFivefall());
 }

@@ -8,15 +8,12 @@
 #include "falling/high_scores.h"
 #include "falling/program_steps.h"
 #include "falling/round.h"
-#include "falling/screens.h"
 #include "falling/speed_check.h"
 #include "falling/well.h"
 #include "fivefall/catalogue.h"
 #include "fivefall/keys.h"
 #include "fivefall/round_rules.h"
 #include "fivefall/statistics.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/placed_text.h"
 
@@ -24,8 +21,23 @@ namespace fivefall {
 
 namespace {
 
-constexpr falling::SpeedFileSetup kSpeedFile = {"\\speed", "Fivefall prüft das System"};
-constexpr char kScoreFile[] = "\\highsc";
+constexpr falling::SpeedFileSetup kSpeedFile = {kSpeedFileName, "Fivefall prüft das System"};
+
+void ShowMenuLines() {
+  platform::ShowTexts({
+      {165, 350, "    weiter (m)it oder (o)hne Sound"},
+      {120, 365, "(g)eschwindigkeitsprüfung oder (t)astenbelegung ändern"},
+      {165, 380, "            oder (e)nde"},
+  });
+}
+
+constexpr falling::MenuSetup<Catalogue> kMenu = {
+    .menuKeys = "egmot",
+    .showCatalogue = ShowCatalogue,
+    .showMenuLines = ShowMenuLines,
+    .speedFile = kSpeedFile,
+    .rules = &kFivefallRules,
+};
 
 // Everything the program keeps for the whole run.
 struct Fivefall {
@@ -44,35 +56,12 @@ void StartUp(Fivefall& game) {
   falling::OpenWelcome(game.scores, "       Willkommen zu Fivefall           ");
   game.keys = kDefaultKeys;
   BuildCatalogue(game.catalogue);
-  game.directory = falling::LeaveWelcome(game.scores, kScoreFile);
-}
-
-void ShowMenuLines() {
-  platform::ShowTexts({
-      {165, 350, "    weiter (m)it oder (o)hne Sound"},
-      {120, 365, "(g)eschwindigkeitsprüfung oder (t)astenbelegung ändern"},
-      {165, 380, "            oder (e)nde"},
-  });
-}
-
-char TaskScreen(Fivefall& game) {
-  platform::ClearDevice();
-  falling::ShowTaskText();
-  falling::ClearBoard(game.board);
-  ShowCatalogue(game.catalogue);
-  ShowMenuLines();
-  return falling::ReadMenuKey("egmot");
+  game.directory = falling::LeaveWelcome(game.scores, kScoreFileName);
 }
 
 // One pass through the menu: the task screen, the tables, the speed file and the key file.
 char MenuPass(Fivefall& game) {
-  const char menuKey = TaskScreen(game);
-  falling::ShowBothTables(game.scores);
-  if (menuKey == 'o') game.soundOn = 0;
-  if (menuKey == 'm') game.soundOn = 1;
-  platform::ClearDevice();
-  falling::PrepareSpeedFile(kSpeedFile, game.directory, menuKey, game.catalogue[4], game.pieces,
-                            *kFivefallRules.well);
+  const char menuKey = falling::MenuPass(game, kMenu);
   game.calibrationTime = falling::LoadCalibrationTime(kSpeedFile, game.directory);
   KeyFileStep(game.keys, game.directory, menuKey);
   return menuKey;
@@ -95,11 +84,9 @@ int RunFivefall() {
     const falling::RoundResult result = falling::PlayRound(
         kFivefallRules, game.keys, std::span<const Shape>(game.catalogue), game.pieces, game.board,
         mark, game.soundOn, game.calibrationTime, std::span<int16_t>(game.pieceCount));
-    platform::ReadKey();  // the last screen of the game stands until a key
-    platform::ClearDevice();
-    ShowStatistics(game.catalogue, game.pieceCount, result.score, result.lines);
-    platform::RestoreCrtMode();
-    falling::UpdateTables(game.scores, result.score, result.lines);
+    falling::FinishRound(game.scores, result, [&game, &result] {
+      ShowStatistics(game.catalogue, game.pieceCount, result.score, result.lines);
+    });
   }
   falling::SayGoodbye();
   return 0;

@@ -1,5 +1,7 @@
 #include "platform/crt.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -19,6 +21,7 @@ constexpr uint8_t kEnter = 13;
 struct TextState {
   uint8_t attribute = 0x07;
   bool stdoutEcho = false;
+  bool stdoutLineOpen = false;  // the last byte echoed was not a line end
 };
 
 TextState& Text() {
@@ -93,6 +96,7 @@ void EchoToStdout(std::string_view cp437) {
   }
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
+  if (!utf8.empty()) Text().stdoutLineOpen = utf8.back() != '\n';
 }
 
 void PutText(std::string_view cp437) {
@@ -141,6 +145,15 @@ void SetStdoutEcho(bool on) {
 void WriteTextLineQuietly(std::string_view cp437) {
   PutText(cp437);
   EndLine();
+}
+
+// Under DOS the prompt after a program began on a line of its own; a shell's prompt does not, so
+// on a terminal the last line is ended for it. A file or a pipe gets the program's bytes exactly.
+void EndTerminalLine() {
+  if (!Text().stdoutLineOpen || isatty(STDOUT_FILENO) != 1) return;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  Text().stdoutLineOpen = false;
 }
 
 }  // namespace detail

@@ -55,40 +55,22 @@ constexpr std::array kKeypadCommandKeys = {
     KeypadKey{PcKey::kKeypad5, 143, 0},
 };
 
-// USB HID usages of the character keys' places (a US keyboard's letters on them).
-constexpr uint16_t Letter(char letter) {
-  return static_cast<uint16_t>(4 + (letter - 'a'));
-}
-constexpr uint16_t kDigit1 = 30;  // 1 to 9 follow, then 0
-constexpr uint16_t kMinus = 45, kEquals = 46, kLeftBracket = 47, kRightBracket = 48,
-                   kBackslash = 49, kSemicolon = 51, kApostrophe = 52, kGrave = 53, kComma = 54,
-                   kPeriod = 55, kSlash = 56;
-
-struct PhysicalKey {
-  uint16_t place;
-  uint8_t scanCode;
-};
-
-// What Alt with a character key gives: the key's place, so a layout's letters do not matter.
-// The digit row has codes of its own, not its scan codes.
-constexpr PhysicalKey kAltKeys[] = {
-    {kDigit1, 120},     {kDigit1 + 1, 121}, {kDigit1 + 2, 122}, {kDigit1 + 3, 123},
-    {kDigit1 + 4, 124}, {kDigit1 + 5, 125}, {kDigit1 + 6, 126}, {kDigit1 + 7, 127},
-    {kDigit1 + 8, 128}, {kDigit1 + 9, 129}, {kMinus, 130},      {kEquals, 131},
-    {Letter('q'), 16},  {Letter('w'), 17},  {Letter('e'), 18},  {Letter('r'), 19},
-    {Letter('t'), 20},  {Letter('y'), 21},  {Letter('u'), 22},  {Letter('i'), 23},
-    {Letter('o'), 24},  {Letter('p'), 25},  {kLeftBracket, 26}, {kRightBracket, 27},
-    {Letter('a'), 30},  {Letter('s'), 31},  {Letter('d'), 32},  {Letter('f'), 33},
-    {Letter('g'), 34},  {Letter('h'), 35},  {Letter('j'), 36},  {Letter('k'), 37},
-    {Letter('l'), 38},  {kSemicolon, 39},   {kApostrophe, 40},  {kGrave, 41},
-    {kBackslash, 43},   {Letter('z'), 44},  {Letter('x'), 45},  {Letter('c'), 46},
-    {Letter('v'), 47},  {Letter('b'), 48},  {Letter('n'), 49},  {Letter('m'), 50},
-    {kComma, 51},       {kPeriod, 52},      {kSlash, 53},
+// The character keys by place, with the scan code Alt with the key gives: the key's place, so a
+// layout's letters do not matter. The digit row has codes of its own, not its scan codes.
+constexpr UsKey kUsKeys[] = {
+    {4, 'a', 30},   {5, 'b', 48},   {6, 'c', 46},   {7, 'd', 32},   {8, 'e', 18},   {9, 'f', 33},
+    {10, 'g', 34},  {11, 'h', 35},  {12, 'i', 23},  {13, 'j', 36},  {14, 'k', 37},  {15, 'l', 38},
+    {16, 'm', 50},  {17, 'n', 49},  {18, 'o', 24},  {19, 'p', 25},  {20, 'q', 16},  {21, 'r', 19},
+    {22, 's', 31},  {23, 't', 20},  {24, 'u', 22},  {25, 'v', 47},  {26, 'w', 17},  {27, 'x', 45},
+    {28, 'y', 21},  {29, 'z', 44},  {30, '1', 120}, {31, '2', 121}, {32, '3', 122}, {33, '4', 123},
+    {34, '5', 124}, {35, '6', 125}, {36, '7', 126}, {37, '8', 127}, {38, '9', 128}, {39, '0', 129},
+    {45, '-', 130}, {46, '=', 131}, {47, '[', 26},  {48, ']', 27},  {49, '\\', 43}, {51, ';', 39},
+    {52, '\'', 40}, {53, '`', 41},  {54, ',', 51},  {55, '.', 52},  {56, '/', 53},
 };
 
 uint8_t AltScanCode(uint16_t place) {
-  for (const PhysicalKey& key : kAltKeys) {
-    if (key.place == place) return key.scanCode;
+  for (const UsKey& key : kUsKeys) {
+    if (key.place == place) return key.altScanCode;
   }
   return 0;
 }
@@ -116,6 +98,17 @@ std::vector<uint8_t> ControlCodes(char32_t character) {
 }
 
 }  // namespace
+
+std::span<const UsKey> UsCharacterKeys() {
+  return kUsKeys;
+}
+
+uint16_t UsPlaceOf(char character) {
+  for (const UsKey& key : kUsKeys) {
+    if (key.character == character) return key.place;
+  }
+  return 0;
+}
 
 bool SuppressesText(const PcModifiers& modifiers) {
   return modifiers.control != modifiers.leftAlt;

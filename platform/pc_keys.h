@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,23 @@ struct PcKeyPress {
   uint16_t place = 0;
   PcModifiers modifiers;
 };
+
+// A character key of a US keyboard: its place as a USB HID usage, the character printed on it
+// (unshifted, letters in lower case) and the scan code Alt with it gives.
+struct UsKey {
+  uint16_t place;
+  char character;
+  uint8_t altScanCode;
+};
+
+// The letters, the digit row and the punctuation keys, each once.
+std::span<const UsKey> UsCharacterKeys();
+// The place of the key that types `character` unshifted on a US keyboard; 0 for none.
+uint16_t UsPlaceOf(char character);
+// Places of keys outside that table: Space, and the key an ISO keyboard has beside the left
+// Shift (a second backslash key on a US-style layout).
+constexpr uint16_t kSpacePlace = 44;
+constexpr uint16_t kNonUsBackslashPlace = 100;
 
 // The codes ReadKey delivers for a key going down, as a PC's keyboard service gives them: empty
 // for keys whose character comes as text input (letters, digits, Space, ...) and for keys the PC

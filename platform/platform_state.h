@@ -19,6 +19,9 @@ void NoteBackgroundHue(int hue);
 // After CloseGraph text written to the screen is echoed on standard output in UTF-8.
 void SetStdoutEcho(bool on);
 
+// At the program's end: a line the echo left open is ended when standard output is a terminal.
+void EndTerminalLine();
+
 // A line on the text screen at the cursor, without the standard-output echo: for reports that
 // go to standard error already.
 void WriteTextLineQuietly(std::string_view cp437);

@@ -77,6 +77,7 @@ void Halt(int code) {
     halting = true;
     CurrentBackend().Terminate(code);
   }
+  detail::EndTerminalLine();
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(code);

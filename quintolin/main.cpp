@@ -5,7 +5,7 @@
 #include "quintolin/program.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Quintolin"));
+  platform::InstallBackend(platform::MakeSdlBackend("Quintolin", "quintolin"));
   // Halt closes the window before the process ends.
   platform::Halt(quintolin::RunQuintolin());
 }

@@ -5,7 +5,7 @@
 #include "sixfall/program.h"
 
 int main() {
-  platform::InstallBackend(platform::MakeSdlBackend("Sixfall"));
+  platform::InstallBackend(platform::MakeSdlBackend("Sixfall", "sixfall"));
   // Halt closes the window and stops the tone before the process ends.
   platform::Halt(sixfall::RunSixfall());
 }

@@ -6,14 +6,9 @@
 #include "falling/high_scores.h"
 #include "falling/program_steps.h"
 #include "falling/round.h"
-#include "falling/screens.h"
 #include "falling/speed_check.h"
 #include "falling/well.h"
-#include "platform/cp437.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
 #include "platform/heap.h"
-#include "platform/system.h"
 #include "sixfall/catalogue.h"
 #include "sixfall/round_rules.h"
 #include "sixfall/screens.h"
@@ -22,8 +17,14 @@ namespace sixfall {
 
 namespace {
 
-constexpr falling::SpeedFileSetup kSpeedFile = {"\\sixsped", "Sixfall prüft das System"};
-constexpr char kScoreFile[] = "\\sixsc";
+constexpr falling::SpeedFileSetup kSpeedFile = {kSpeedFileName, "Sixfall prüft das System"};
+constexpr falling::MenuSetup<Catalogue> kMenu = {
+    .menuKeys = "egmo",
+    .showCatalogue = ShowCatalogue,
+    .showMenuLines = ShowMenuLines,
+    .speedFile = kSpeedFile,
+    .rules = &kSixfallRules,
+};
 
 // Everything the program keeps for the whole run.
 struct Sixfall {
@@ -39,16 +40,7 @@ struct Sixfall {
 void StartUp(Sixfall& game) {
   falling::OpenWelcome(game.scores, "       Willkommen zu Sixfall,           ");
   BuildCatalogue(game.catalogue);
-  game.directory = falling::LeaveWelcome(game.scores, kScoreFile);
-}
-
-char TaskScreen(Sixfall& game) {
-  platform::ClearDevice();
-  falling::ShowTaskText();
-  falling::ClearBoard(game.board);
-  ShowCatalogue(game.catalogue);
-  ShowMenuLines();
-  return falling::ReadMenuKey("egmo");
+  game.directory = falling::LeaveWelcome(game.scores, kScoreFileName);
 }
 
 }  // namespace
@@ -61,13 +53,7 @@ int RunSixfall() {
     const platform::HeapMark mark = platform::Mark();
     char menuKey;
     do {
-      menuKey = TaskScreen(game);
-      falling::ShowBothTables(game.scores);
-      if (menuKey == 'o') game.soundOn = 0;
-      if (menuKey == 'm') game.soundOn = 1;
-      platform::ClearDevice();
-      falling::PrepareSpeedFile(kSpeedFile, game.directory, menuKey, game.catalogue[4], game.pieces,
-                                *kSixfallRules.well);
+      menuKey = falling::MenuPass(game, kMenu);
     } while (menuKey == 'g');
     game.calibrationTime = falling::LoadCalibrationTime(kSpeedFile, game.directory);
     if (menuKey == 'e') break;
@@ -75,10 +61,7 @@ int RunSixfall() {
     const falling::RoundResult result =
         falling::PlayRound(kSixfallRules, kSixfallKeys, std::span<const Shape>(game.catalogue),
                            game.pieces, game.board, mark, game.soundOn, game.calibrationTime);
-    platform::ReadKey();  // the last screen of the game stands until a key
-    platform::ClearDevice();
-    platform::RestoreCrtMode();
-    falling::UpdateTables(game.scores, result.score, result.lines);
+    falling::FinishRound(game.scores, result, [] {});
   }
   falling::SayGoodbye();
   return 0;

@@ -40,14 +40,12 @@
 #include <vector>
 
 #include "falling/real48.h"
-#include "fivefall/program.h"
 #include "platform/backend.h"
 #include "platform/font.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "platform/video.h"
-#include "quintolin/program.h"
-#include "sixfall/program.h"
+#include "tools/game_programs.h"
 
 namespace {
 
@@ -78,26 +76,11 @@ class Rng {
 
 // ---- The programs ----------------------------------------------------------------------------
 
-struct Game {
-  std::string_view name;
-  int (*run)();
-  uint32_t pieceKinds;  // Random's range when a piece is dealt; 0: the program draws none
-  std::string_view speedFile, scoreFile, keyFile;  // empty where the program keeps none
-  std::string_view keys;                           // characters that do something somewhere
-  char endKey;                                     // ends the program from its menu
-};
-
-constexpr Game kGames[] = {
-    {"sixfall", sixfall::RunSixfall, 34, "sixsped", "sixsc", "", "mogKMsdgx", 'e'},
-    {"fivefall", fivefall::RunFivefall, 12, "speed", "highsc", "ftast", "mogtKMsdgx", 'e'},
-    {"quintolin", quintolin::RunQuintolin, 0, "", "", "", "dsHPKMe", 'f'},
-};
+using Game = tools::GameProgram;
+constexpr const auto& kGames = tools::kGamePrograms;
 
 const Game* FindGame(std::string_view name) {
-  for (const Game& game : kGames) {
-    if (game.name == name) return &game;
-  }
-  return nullptr;
+  return tools::FindGameProgram(name);
 }
 
 std::vector<std::string_view> DataFiles(const Game& game) {

@@ -30,12 +30,10 @@
 #include <vector>
 
 #include "falling/real48.h"
-#include "fivefall/program.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "quintolin/program.h"
-#include "sixfall/program.h"
+#include "tools/game_programs.h"
 
 namespace {
 
@@ -128,14 +126,13 @@ std::FILE* OpenGenerated(ScriptSource source, int units = 15 * 14 * 10) {
 }
 
 struct FallingGame {
-  std::string_view program;
-  std::string_view speedFile;
+  const tools::GameProgram& program;
   int columns;
   int spawnColumn;  // where the catalogue's piece 1, the upright bar, enters
 };
 
-constexpr FallingGame kSixfall = {"sixfall", "sixsped", 15, 7};
-constexpr FallingGame kFivefall = {"fivefall", "speed", 14, 6};
+constexpr FallingGame kSixfall = {*tools::FindGameProgram("sixfall"), 15, 7};
+constexpr FallingGame kFivefall = {*tools::FindGameProgram("fivefall"), 14, 6};
 
 std::string Repeated(std::string_view keys, int times) {
   std::string repeated;
@@ -323,29 +320,29 @@ platform::HeadlessOptions Options(std::FILE* script, const fs::path& directory) 
 }
 
 Run FallingRun(std::string name, const FallingGame& game,
-               ScriptSource (*player)(const FallingGame&), int (*program)()) {
+               ScriptSource (*player)(const FallingGame&)) {
   return {
-      name, [name, &game, player, program](const fs::path& directory, Checkpoints checkpoints) {
-        WriteSpeedFile(directory, game.speedFile);
+      name, [name, &game, player](const fs::path& directory, Checkpoints checkpoints) {
+        WriteSpeedFile(directory, game.program.speedFile);
         platform::InstallBackend(std::make_unique<PieceCounter>(
             Options(OpenGenerated(player(game)), directory), Meter(name, "pieces", checkpoints)));
-        program();
+        game.program.run();
       }};
 }
 
 std::vector<Run> Runs() {
   return {
-      FallingRun("sixfall-plain", kSixfall, PlainPlayer, sixfall::RunSixfall),
-      FallingRun("sixfall-drop", kSixfall, DropPlayer, sixfall::RunSixfall),
-      FallingRun("sixfall-rows", kSixfall, RowFiller, sixfall::RunSixfall),
-      FallingRun("fivefall-plain", kFivefall, PlainPlayer, fivefall::RunFivefall),
-      FallingRun("fivefall-rows", kFivefall, RowFiller, fivefall::RunFivefall),
+      FallingRun("sixfall-plain", kSixfall, PlainPlayer),
+      FallingRun("sixfall-drop", kSixfall, DropPlayer),
+      FallingRun("sixfall-rows", kSixfall, RowFiller),
+      FallingRun("fivefall-plain", kFivefall, PlainPlayer),
+      FallingRun("fivefall-rows", kFivefall, RowFiller),
       {"quintolin-moves",
        [](const fs::path& directory, Checkpoints checkpoints) {
          platform::InstallBackend(
              std::make_unique<KeyCounter>(Options(OpenGenerated(QuintolinPlayer(), 10), directory),
                                           Meter("quintolin-moves", "keys", checkpoints)));
-         quintolin::RunQuintolin();
+         tools::FindGameProgram("quintolin")->run();
        }},
   };
 }
@@ -400,7 +397,7 @@ uint64_t SettledPieces(const fs::path& log) {
 bool RunReplay(const std::string& replay, const std::string& name, const FallingGame& game,
                ScriptSource (*player)(const FallingGame&), uint64_t units) {
   const fs::path directory = FreshDirectory("replay-" + name);
-  WriteSpeedFile(directory, game.speedFile);
+  WriteSpeedFile(directory, game.program.speedFile);
   const fs::path script = directory / "script.txt";
   WriteScript(script, player(game), units);
   std::fflush(stdout);
@@ -412,8 +409,8 @@ bool RunReplay(const std::string& replay, const std::string& name, const Falling
     const std::string dir = directory.string();
     const std::string out = (directory / "out").string();
     const std::string scriptPath = script.string();
-    execl(replay.c_str(), replay.c_str(), std::string(game.program).c_str(), "--dir", dir.c_str(),
-          "--out", out.c_str(), scriptPath.c_str(), static_cast<char*>(nullptr));
+    execl(replay.c_str(), replay.c_str(), std::string(game.program.name).c_str(), "--dir",
+          dir.c_str(), "--out", out.c_str(), scriptPath.c_str(), static_cast<char*>(nullptr));
     std::fprintf(stderr, "cannot run %s: %s\n", replay.c_str(), std::strerror(errno));
     std::_Exit(127);
   }

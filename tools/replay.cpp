@@ -16,30 +16,17 @@
 #include <string>
 #include <string_view>
 
-#include "fivefall/program.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "quintolin/program.h"
-#include "sixfall/program.h"
+#include "tools/game_programs.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-struct Program {
-  std::string_view name;
-  int (*run)();
-};
-
-constexpr Program kPrograms[] = {
-    {"sixfall", sixfall::RunSixfall},
-    {"fivefall", fivefall::RunFivefall},
-    {"quintolin", quintolin::RunQuintolin},
-};
-
 struct Arguments {
-  const Program* program = nullptr;
+  const tools::GameProgram* program = nullptr;
   std::string dir = ".";
   std::optional<std::string> out;
   platform::TimeOfDay start{10, 0, 0, 0};
@@ -83,9 +70,7 @@ Arguments ParseArguments(int argc, char** argv) {
   if (argc < 2) Usage();
   Arguments arguments;
   const std::string_view name = argv[1];
-  for (const Program& program : kPrograms) {
-    if (program.name == name) arguments.program = &program;
-  }
+  arguments.program = tools::FindGameProgram(name);
   if (arguments.program == nullptr) Fail("unknown program: " + std::string(name));
   bool haveScript = false;
   for (int i = 2; i < argc; ++i) {

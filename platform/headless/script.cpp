@@ -11,104 +11,93 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 namespace {
 
 // A named key's code in each column: below 0x100 a character code, X(scan) an extended key (0
-// first, then the scan code), kNone no such key. The names and codes are the window's.
+// first, then the scan code), kNone no such key.
 constexpr int kNone = -1;
 constexpr int X(int scan) {
   return 0x100 | scan;
 }
 
 struct NamedKey {
-  std::string_view name;
+  std::string name;
   int plain, shift, control, alt;
 };
 
-constexpr NamedKey kNamedKeys[] = {
-    {"Space", 32, 32, 32, 32},
-    {"Enter", 13, 13, 10, kNone},
-    {"Esc", 27, 27, 27, X(1)},
-    {"Backspace", 8, 8, 127, X(14)},
-    {"Tab", 9, X(15), X(148), X(165)},
-    {"Home", X(71), X(71), X(119), X(151)},
-    {"Up", X(72), X(72), X(141), X(152)},
-    {"PgUp", X(73), X(73), X(132), X(153)},
-    {"Left", X(75), X(75), X(115), X(155)},
-    {"Right", X(77), X(77), X(116), X(157)},
-    {"End", X(79), X(79), X(117), X(159)},
-    {"Down", X(80), X(80), X(145), X(160)},
-    {"PgDn", X(81), X(81), X(118), X(161)},
-    {"Ins", X(82), X(82), X(146), X(162)},
-    {"Del", X(83), X(83), X(147), X(163)},
-    {"F1", X(59), X(84), X(94), X(104)},
-    {"F2", X(60), X(85), X(95), X(105)},
-    {"F3", X(61), X(86), X(96), X(106)},
-    {"F4", X(62), X(87), X(97), X(107)},
-    {"F5", X(63), X(88), X(98), X(108)},
-    {"F6", X(64), X(89), X(99), X(109)},
-    {"F7", X(65), X(90), X(100), X(110)},
-    {"F8", X(66), X(91), X(101), X(111)},
-    {"F9", X(67), X(92), X(102), X(112)},
-    {"F10", X(68), X(93), X(103), X(113)},
-    {"F11", X(133), X(135), X(137), X(139)},
-    {"F12", X(134), X(136), X(138), X(140)},
-    // Character keys alone are typed as themselves; only their Ctrl and Alt forms are names.
-    // Alt names the key's place on a US keyboard.
-    {"1", kNone, kNone, kNone, X(120)},
-    {"2", kNone, kNone, X(3), X(121)},
-    {"3", kNone, kNone, kNone, X(122)},
-    {"4", kNone, kNone, kNone, X(123)},
-    {"5", kNone, kNone, kNone, X(124)},
-    {"6", kNone, kNone, 30, X(125)},
-    {"7", kNone, kNone, kNone, X(126)},
-    {"8", kNone, kNone, kNone, X(127)},
-    {"9", kNone, kNone, kNone, X(128)},
-    {"0", kNone, kNone, kNone, X(129)},
-    {"-", kNone, kNone, 31, X(130)},
-    {"=", kNone, kNone, kNone, X(131)},
-    {"A", kNone, kNone, 1, X(30)},
-    {"B", kNone, kNone, 2, X(48)},
-    {"C", kNone, kNone, 3, X(46)},
-    {"D", kNone, kNone, 4, X(32)},
-    {"E", kNone, kNone, 5, X(18)},
-    {"F", kNone, kNone, 6, X(33)},
-    {"G", kNone, kNone, 7, X(34)},
-    {"H", kNone, kNone, 8, X(35)},
-    {"I", kNone, kNone, 9, X(23)},
-    {"J", kNone, kNone, 10, X(36)},
-    {"K", kNone, kNone, 11, X(37)},
-    {"L", kNone, kNone, 12, X(38)},
-    {"M", kNone, kNone, 13, X(50)},
-    {"N", kNone, kNone, 14, X(49)},
-    {"O", kNone, kNone, 15, X(24)},
-    {"P", kNone, kNone, 16, X(25)},
-    {"Q", kNone, kNone, 17, X(16)},
-    {"R", kNone, kNone, 18, X(19)},
-    {"S", kNone, kNone, 19, X(31)},
-    {"T", kNone, kNone, 20, X(20)},
-    {"U", kNone, kNone, 21, X(22)},
-    {"V", kNone, kNone, 22, X(47)},
-    {"W", kNone, kNone, 23, X(17)},
-    {"X", kNone, kNone, 24, X(45)},
-    {"Y", kNone, kNone, 25, X(21)},
-    {"Z", kNone, kNone, 26, X(44)},
-    {"[", kNone, kNone, 27, X(26)},
-    {"]", kNone, kNone, 29, X(27)},
-    {";", kNone, kNone, kNone, X(39)},
-    {"'", kNone, kNone, kNone, X(40)},
-    {"`", kNone, kNone, kNone, X(41)},
-    {"\\", kNone, kNone, 28, X(43)},
-    {",", kNone, kNone, kNone, X(51)},
-    {".", kNone, kNone, kNone, X(52)},
-    {"/", kNone, kNone, kNone, X(53)},
+// The keys a script names besides the character keys.
+constexpr std::pair<std::string_view, PcKey> kKeyNames[] = {
+    {"Space", PcKey::kSpace},   {"Enter", PcKey::kEnter},
+    {"Esc", PcKey::kEscape},    {"Backspace", PcKey::kBackspace},
+    {"Tab", PcKey::kTab},       {"Home", PcKey::kHome},
+    {"Up", PcKey::kUp},         {"PgUp", PcKey::kPageUp},
+    {"Left", PcKey::kLeft},     {"Right", PcKey::kRight},
+    {"End", PcKey::kEnd},       {"Down", PcKey::kDown},
+    {"PgDn", PcKey::kPageDown}, {"Ins", PcKey::kInsert},
+    {"Del", PcKey::kDelete},    {"F1", PcKey::kF1},
+    {"F2", PcKey::kF2},         {"F3", PcKey::kF3},
+    {"F4", PcKey::kF4},         {"F5", PcKey::kF5},
+    {"F6", PcKey::kF6},         {"F7", PcKey::kF7},
+    {"F8", PcKey::kF8},         {"F9", PcKey::kF9},
+    {"F10", PcKey::kF10},       {"F11", PcKey::kF11},
+    {"F12", PcKey::kF12},
 };
+
+// What the window delivers for `press` with `modifiers`, as one column's entry: the key's own
+// codes, or the character it types (Space), or kNone where it gives nothing of its own or
+// belongs to the display (Alt+Enter).
+int WindowCode(PcKeyPress press, const PcModifiers& modifiers) {
+  press.modifiers = modifiers;
+  if (IsFullscreenToggle(press) || IsScalingToggle(press)) return kNone;
+  const std::vector<uint8_t> codes = PcKeyCodes(press);
+  if (codes.size() == 2 && codes[0] == 0) return X(codes[1]);
+  if (codes.size() == 1) return codes[0];
+  if (codes.empty() && press.key == PcKey::kSpace) return ' ';  // typed as text
+  return kNone;
+}
+
+NamedKey NamedKeyOf(std::string name, const PcKeyPress& press) {
+  PcModifiers shift, control, alt;
+  shift.shift = true;
+  control.control = true;
+  alt.leftAlt = true;
+  return {std::move(name), WindowCode(press, {}), WindowCode(press, shift),
+          WindowCode(press, control), WindowCode(press, alt)};
+}
+
+// The script's key names with the codes the window gives for them (platform/pc_keys.h), worked
+// out once. Character keys alone are typed as themselves; only their Ctrl and Alt forms are
+// names, a letter named in capitals, and Alt names the key's place on a US keyboard.
+const std::vector<NamedKey>& NamedKeys() {
+  static const std::vector<NamedKey> kNamedKeys = [] {
+    std::vector<NamedKey> keys;
+    for (const auto& [name, key] : kKeyNames) {
+      PcKeyPress press;
+      press.key = key;
+      keys.push_back(NamedKeyOf(std::string(name), press));
+    }
+    for (const UsKey& key : UsCharacterKeys()) {
+      PcKeyPress press;
+      press.key = PcKey::kCharacter;
+      press.character = static_cast<char32_t>(key.character);
+      press.place = key.place;
+      const char name = key.character >= 'a' && key.character <= 'z'
+                            ? static_cast<char>(key.character - 'a' + 'A')
+                            : key.character;
+      keys.push_back(NamedKeyOf(std::string(1, name), press));
+    }
+    return keys;
+  }();
+  return kNamedKeys;
+}
 
 // "Shift+", "Ctrl+" or "Alt+" and a key name; a letter after a modifier in either case.
 std::optional<int> NamedKeyCode(std::string_view word) {
@@ -135,7 +124,7 @@ std::optional<int> NamedKeyCode(std::string_view word) {
   // such as "m" would otherwise be compared with every name.
   static const auto kByFirstLetter = [] {
     std::array<std::vector<const NamedKey*>, 256> index;
-    for (const NamedKey& key : kNamedKeys) {
+    for (const NamedKey& key : NamedKeys()) {
       index[static_cast<uint8_t>(key.name.front())].push_back(&key);
     }
     return index;

@@ -23,6 +23,7 @@
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/sdl/window_settings.h"
 #include "platform/stop_signals.h"
 #include "platform/system.h"
 #include "platform/video.h"
@@ -57,7 +58,8 @@ void WakeEventWait() {
 
 class SdlBackend final : public Backend {
  public:
-  explicit SdlBackend(std::string title) : title_(std::move(title)) {
+  SdlBackend(std::string title, std::string game)
+      : title_(std::move(title)), game_(std::move(game)) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallStopSignalHandlers();
   }
@@ -97,14 +99,16 @@ class SdlBackend final : public Backend {
   bool PresentIfDueBefore(Clock::time_point deadline);
   void Present(Clock::time_point now);
   std::string title_;
+  std::string game_;  // whose window settings are remembered; none when empty
   SDL_Window* window_ = nullptr;
   FrameImage frame_;
   std::unique_ptr<Presenter> presenter_;
   bool presenterStale_ = true;  // the window may not show the last frame
   Scaling scaling_ = Scaling::kEven;
   bool minimized_ = false;
-  int windowedWidth_ = kScreenWidth;  // the size to return to from full screen
+  int windowedWidth_ = kScreenWidth;  // the size and place to return to from full screen
   int windowedHeight_ = kScreenHeight;
+  std::optional<int> windowedX_, windowedY_;
   FrameSchedule schedule_;
 
   std::deque<uint8_t> keys_;
@@ -146,8 +150,19 @@ bool SdlBackend::OpenDisplay() {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
   const int scale = WindowScaleFor(usable.w, usable.h);
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  const WindowSettings remembered =
+      game_.empty() ? WindowSettings{} : LoadWindowSettings(game_, kScreenWidth, kScreenHeight);
+  const WindowSettings opening = OpeningSettings(
+      remembered, kScreenWidth * scale, kScreenHeight * scale, kScreenWidth, kScreenHeight);
+  windowedWidth_ = opening.width.value_or(kScreenWidth);
+  windowedHeight_ = opening.height.value_or(kScreenHeight);
+  windowedX_ = opening.x;
+  windowedY_ = opening.y;
+  const int centred = SDL_WINDOWPOS_CENTERED;
+  window_ = SDL_CreateWindow(
+      title_.c_str(), opening.x.value_or(centred), opening.y.value_or(centred), windowedWidth_,
+      windowedHeight_,
+      SDL_WINDOW_RESIZABLE | (opening.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ != nullptr) {
     EndWhenDisplayLost(window_);
     // Below one window pixel per screen pixel lines and glyph strokes would be lost.
@@ -177,6 +192,11 @@ bool SdlBackend::OpenDisplay() {
 }
 
 void SdlBackend::CloseDisplay() {
+  // Not with the display gone: a question to it could wait for ever, and the window's memory is
+  // only a convenience.
+  if (!game_.empty() && window_ != nullptr && !DisplayLost()) {
+    RememberWindow(game_, window_, {windowedWidth_, windowedHeight_, windowedX_, windowedY_});
+  }
   if (!DisplayLost()) SetStopWakeup(nullptr);  // no wakeup runs from here on
   if (DisplayLost() || StopSignal() != 0) {
     // The program is about to end. With the display gone SDL would wait for the server's answer
@@ -235,8 +255,14 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
         SDL_SetWindowFullscreen(window_, 0);
         // Without a window manager nobody else gives the window its old size back.
         SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        if (windowedX_ && windowedY_) SDL_SetWindowPosition(window_, *windowedX_, *windowedY_);
       } else {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        int x = 0;
+        int y = 0;
+        GetWindowPlace(window_, x, y);
+        windowedX_ = x;
+        windowedY_ = y;
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
       schedule_.RequestRedraw();
@@ -451,8 +477,8 @@ uint8_t SdlBackend::ReadKey() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle) {
-  return std::make_unique<SdlBackend>(windowTitle);
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, const std::string& game) {
+  return std::make_unique<SdlBackend>(windowTitle, game);
 }
 
 SdlPresentStats SdlBackendStats() {

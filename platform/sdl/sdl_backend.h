@@ -13,7 +13,10 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle);
+// With a `game` name the window's size, place and full-screen state are remembered for the next
+// start of that game (platform/sdl/window_settings.h); without one it opens as it always does.
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle,
+                                        const std::string& game = {});
 
 // What the window backend presented, for the benchmark tool.
 struct SdlPresentStats {

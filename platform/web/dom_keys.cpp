@@ -66,27 +66,25 @@ constexpr std::array<std::pair<std::string_view, PcKey>, 15> kKeypadKeys = {{
     {"NumpadAdd"sv, PcKey::kKeypadPlus},
 }};
 
-// The character keys' places that are not letters or digits: their USB HID usages and what a
-// US keyboard prints on them.
-struct Place {
+// The browser's names of the character keys that are not letters or digits, by what a US
+// keyboard prints on them; their places come from that (platform/pc_keys.h).
+struct NamedPlace {
   std::string_view code;
-  uint16_t usage;
   char usCharacter;
 };
-constexpr std::array<Place, 13> kPlaces = {{
-    {"Minus"sv, 45, '-'},
-    {"Equal"sv, 46, '='},
-    {"BracketLeft"sv, 47, '['},
-    {"BracketRight"sv, 48, ']'},
-    {"Backslash"sv, 49, '\\'},
-    {"Semicolon"sv, 51, ';'},
-    {"Quote"sv, 52, '\''},
-    {"Backquote"sv, 53, '`'},
-    {"Comma"sv, 54, ','},
-    {"Period"sv, 55, '.'},
-    {"Slash"sv, 56, '/'},
-    {"IntlBackslash"sv, 100, '\\'},
-    {"Space"sv, 44, ' '},
+constexpr std::array<NamedPlace, 12> kNamedPlaces = {{
+    {"Minus"sv, '-'},
+    {"Equal"sv, '='},
+    {"BracketLeft"sv, '['},
+    {"BracketRight"sv, ']'},
+    {"Backslash"sv, '\\'},
+    {"Semicolon"sv, ';'},
+    {"Quote"sv, '\''},
+    {"Backquote"sv, '`'},
+    {"Comma"sv, ','},
+    {"Period"sv, '.'},
+    {"Slash"sv, '/'},
+    {"IntlBackslash"sv, '\\'},
 }};
 
 bool IsLetterCode(std::string_view code) {
@@ -98,10 +96,12 @@ bool IsDigitCode(std::string_view code) {
 }
 
 uint16_t PlaceOf(std::string_view code) {
-  if (IsLetterCode(code)) return static_cast<uint16_t>(4 + (code[3] - 'A'));
-  if (IsDigitCode(code)) return static_cast<uint16_t>(code[5] == '0' ? 39 : 30 + (code[5] - '1'));
-  for (const Place& place : kPlaces) {
-    if (place.code == code) return place.usage;
+  if (IsLetterCode(code)) return UsPlaceOf(static_cast<char>(code[3] - 'A' + 'a'));
+  if (IsDigitCode(code)) return UsPlaceOf(code[5]);
+  if (code == "Space") return kSpacePlace;
+  if (code == "IntlBackslash") return kNonUsBackslashPlace;
+  for (const NamedPlace& place : kNamedPlaces) {
+    if (place.code == code) return UsPlaceOf(place.usCharacter);
   }
   return 0;
 }
@@ -163,7 +163,7 @@ PcKeyPress PcKeyPressOfDom(std::string_view code, std::string_view key, PcModifi
   if (IsDigitCode(code)) {
     press.character = static_cast<char32_t>(code[5]);
   } else if (modifiers.shift && *character < 0x80) {
-    for (const Place& place : kPlaces) {
+    for (const NamedPlace& place : kNamedPlaces) {
       if (place.code == code) press.character = static_cast<char32_t>(place.usCharacter);
     }
   }

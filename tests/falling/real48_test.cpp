@@ -53,6 +53,23 @@ TEST(Real48, WholeNumbersBelowTwoToTheFortyAreExact) {
   }
 }
 
+// A value just below a power of two has more fraction bits than the format: rounded, its
+// fraction overflows into the exponent, and it is stored as that power of two, sign intact.
+TEST(Real48, RoundingUpToThePowerOfTwoCarriesIntoTheExponent) {
+  const struct {
+    double value;
+    Bytes bytes;
+  } cases[] = {
+      {2 - std::ldexp(1.0, -45), {0x82, 0, 0, 0, 0, 0}},
+      {-(2 - std::ldexp(1.0, -45)), {0x82, 0, 0, 0, 0, 0x80}},
+      {1024 - std::ldexp(1.0, -35), {0x8B, 0, 0, 0, 0, 0}},
+      {std::ldexp(1.0, 126) * (1 - std::ldexp(1.0, -44)), {0xFF, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeReal48(c.value), c.bytes) << c.value;
+  }
+}
+
 TEST(Real48, ZeroExponentIsZeroWhateverTheOtherBytes) {
   const Bytes bytes = {0x00, 0xFF, 0x12, 0x34, 0x56, 0xFF};
   EXPECT_EQ(DecodeReal48(bytes.data()), 0.0);

@@ -16,36 +16,37 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "falling/high_scores.h"
 #include "falling/real48.h"
-#include "fivefall/program.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "sixfall/program.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_directory.h"
+#include "tools/game_programs.h"
 
 namespace {
 
 struct Game {
-  const char* name;
-  int (*run)();
-  const char* scoreFile;
-  const char* speedFile;
+  const tools::GameProgram* program;
   const char* afterTheGame;  // keys from the game's last screen to the name entry
+  std::string name() const { return std::string(program->name); }
+  std::string scoreFile() const { return std::string(program->scoreFile); }
+  std::string speedFile() const { return std::string(program->speedFile); }
+  std::string keyFile() const { return std::string(program->keyFile); }
 };
 
 void PrintTo(const Game& game, std::ostream* out) {
-  *out << game.name;
+  *out << game.name();
 }
 
 const Game kGames[] = {
-    {"sixfall", sixfall::RunSixfall, "sixsc", "sixsped", "key x\n"},
-    {"fivefall", fivefall::RunFivefall, "highsc", "speed", "key x\nkey Enter\n"},
+    {tools::FindGameProgram("sixfall"), "key x\n"},
+    {tools::FindGameProgram("fivefall"), "key x\nkey Enter\n"},
 };
 
 // Into a game with sound, given up at once (40 points beat the new table), the name, and the
@@ -108,7 +109,7 @@ Child StartCopy(const Game& game, const std::string& directory, const std::strin
     options.snapshotDirectory = out;
     options.writeFinalSnapshot = false;
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>(std::move(options)));
-    platform::Halt(game.run());
+    platform::Halt(game.program->run());
   }
   close(said[1]);
   close(told[0]);
@@ -149,13 +150,13 @@ class TwoCopies : public ::testing::TestWithParam<Game> {
  protected:
   void SetUp() override {
     const auto speed = falling::EncodeReal48(714);
-    test_support::WriteBytes(directory_.File(GetParam().speedFile),
+    test_support::WriteBytes(directory_.File(GetParam().speedFile()),
                              std::vector<uint8_t>(speed.begin(), speed.end()));
   }
   std::string Out(const std::string& copy) const { return directory_.File("out-" + copy); }
   falling::ScoreTable FileTable() const {
     const std::vector<uint8_t> bytes =
-        test_support::ReadBytes(directory_.File(GetParam().scoreFile));
+        test_support::ReadBytes(directory_.File(GetParam().scoreFile()));
     EXPECT_EQ(bytes.size(), falling::kScoreTableBytes);
     if (bytes.size() < falling::kScoreTableBytes) return {};
     return falling::DecodeTable(bytes.data());
@@ -205,7 +206,7 @@ TEST_P(TwoCopies, ALockHeldByAHungCopyDelaysTheOtherOnlyAFewSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FallingGames, TwoCopies, ::testing::ValuesIn(kGames),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name(); });
 
 // Under a file-size limit below one table a save cannot be written: the program reports the
 // disk write error, as for any save that fails, instead of dying of the limit's signal, and the
@@ -214,10 +215,10 @@ TEST_P(TwoCopies, AFileSizeLimitBelowATableIsADiskWriteError) {
   const Game& game = GetParam();
   const falling::ScoreTable before = falling::DefaultTable();
   const auto bytes = falling::EncodeTable(before);
-  test_support::WriteBytes(directory_.File(game.scoreFile),
+  test_support::WriteBytes(directory_.File(game.scoreFile()),
                            std::vector<uint8_t>(bytes.begin(), bytes.end()));
-  if (game.name == std::string("fivefall")) {
-    test_support::WriteBytes(directory_.File("ftast"), {75, 77, 32, 's', 'd', 'g'});
+  if (!game.keyFile().empty()) {
+    test_support::WriteBytes(directory_.File(game.keyFile()), {75, 77, 32, 's', 'd', 'g'});
   }
   const std::string errors = directory_.File("errors.txt");
   const pid_t child = fork();

@@ -37,7 +37,7 @@ class WellTest : public shape_test::ScreenTest {
 
   // Settles one cell: stored through its centre and filled on the screen as a piece would be.
   void Settle(int column, int row, uint8_t color) {
-    const int x = CellCentreX(column);
+    const int x = CellCentreX(well(), column);
     const int y = CellCentreY(well(), row);
     falling::StoreCell(board_, x, y, color);
     platform::SetFillStyle(platform::kSolidFill, color);
@@ -72,10 +72,11 @@ class WellTest : public shape_test::ScreenTest {
     for (int y = top; y <= bottom; ++y) {
       for (int x = well().insideLeft; x <= well().insideRight; ++x) {
         int expected = 0;
-        const int column = (x - 175 + 7) / 14;
+        const int column = (x - CellCentreX(well(), 0) + 7) / 14;
         const int row = (well().bottomY - y + 7) / 14;
-        if (std::abs(x - CellCentreX(column)) <= 6 && std::abs(y - CellCentreY(well(), row)) <= 6 &&
-            column >= 1 && column <= well().columns && row >= 1 && row <= well().rows) {
+        if (std::abs(x - CellCentreX(well(), column)) <= 6 &&
+            std::abs(y - CellCentreY(well(), row)) <= 6 && column >= 1 &&
+            column <= well().columns && row >= 1 && row <= well().rows) {
           expected = board_.cells[column][row] % 16;
         }
         if (platform::GetPixel(x, y) != expected) {
@@ -209,7 +210,7 @@ TEST_F(SixfallWell, AFullRowUnderAStackMovesTheStackDownToItsFirstEmptyRow) {
   EXPECT_EQ(Row(6), EmptyRow());
   EXPECT_EQ(Row(7), seventh);
   ExpectScreenShowsBoard();
-  EXPECT_EQ(platform::GetPixel(CellCentreX(5), CellCentreY(well(), 3)), 6);
+  EXPECT_EQ(platform::GetPixel(CellCentreX(well(), 5), CellCentreY(well(), 3)), 6);
   EXPECT_EQ(LoggedCalls(), RowSweep(1, 190, 10));
 }
 
@@ -322,7 +323,7 @@ TEST_F(SixfallWell, FullRowsUpToTheTopAreAllCleared) {
   EXPECT_EQ(board_.cells, expected.cells);
   for (int r = 1; r <= 29; ++r) {
     for (int c = 1; c <= 15; ++c) {
-      EXPECT_EQ(platform::GetPixel(CellCentreX(c), CellCentreY(well(), r)),
+      EXPECT_EQ(platform::GetPixel(CellCentreX(well(), c), CellCentreY(well(), r)),
                 board_.cells[c][r] % 16);
     }
   }
@@ -343,7 +344,7 @@ TEST_F(SixfallWell, AStackReachingTheTopKeepsANonFullTopRow) {
   EXPECT_EQ(Row(28), Row(29));
   // No empty row was met, so no gap line was blackened: the repainted bars still cover the gap
   // above each moved square.
-  EXPECT_EQ(platform::GetPixel(CellCentreX(1), CellCentreY(well(), 10) - 7),
+  EXPECT_EQ(platform::GetPixel(CellCentreX(well(), 1), CellCentreY(well(), 10) - 7),
             board_.cells[1][10] % 16);
 }
 
@@ -391,10 +392,10 @@ TEST_F(SixfallWell, RepaintCellLinesRedrawsEveryMiddleRowFromTheBoard) {
   Settle(15, 29, 12);
   // A cut through a settled cell, and a stray line across empty ones.
   platform::SetColor(0);
-  platform::Line(CellCentreX(3) - 6, CellCentreY(well(), 2), CellCentreX(3) + 6,
+  platform::Line(CellCentreX(well(), 3) - 6, CellCentreY(well(), 2), CellCentreX(well(), 3) + 6,
                  CellCentreY(well(), 2));
   platform::SetColor(9);
-  platform::Line(CellCentreX(4) - 6, CellCentreY(well(), 5), CellCentreX(4) + 6,
+  platform::Line(CellCentreX(well(), 4) - 6, CellCentreY(well(), 5), CellCentreX(well(), 4) + 6,
                  CellCentreY(well(), 5));
 
   falling::RepaintCellLines(board_);
@@ -468,7 +469,7 @@ TEST_P(RepaintedWell, MendsAnyOnePixelOfAnyCellLine) {
       for (int offset = -6; offset <= 6; ++offset) {
         SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column) +
                      ", offset " + std::to_string(offset));
-        const int x = CellCentreX(column) + offset;
+        const int x = CellCentreX(well(), column) + offset;
         const int y = CellCentreY(well(), row);
         platform::SetColor(platform::GetPixel(x, y) ^ 1);  // any other colour
         platform::Line(x, y, x, y);
@@ -508,7 +509,8 @@ class FivefallWell : public WellTest {
 
 TEST_F(FivefallWell, ARowIsFullOnlyWhenAllFourteenColumnsHoldACell) {
   FillRowBut(1, 14);
-  falling::StoreCell(board_, CellCentreX(15), CellCentreY(well(), 1), 5);  // beyond the well
+  falling::StoreCell(board_, CellCentreX(well(), 15), CellCentreY(well(), 1),
+                     5);  // beyond the well
   EXPECT_EQ(board_.cells[15][1], 0);
   EXPECT_EQ(falling::ClearFullRows(board_, 714, 1), 0);
   EXPECT_TRUE(LoggedCalls().empty());

@@ -10,15 +10,12 @@
 
 #include "gtest/gtest.h"
 #include "platform/graph.h"
-#include "platform/video.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
 
 using fivefall::Catalogue;
-using fivefall::kPieceCount;
 using shape::Point;
-using shape_test::LitPixels;
 using shape_test::OutlinePoints;
 using Points = std::vector<Point>;
 
@@ -52,7 +49,9 @@ TEST_F(FivefallCatalogue, PiecesAreBuiltAsTabled) {
   EXPECT_TRUE(shape::OutlineEmpty(cat_[0]));
 }
 
-TEST_F(FivefallCatalogue, ShownPiecesStandAtTheirPlacesInTheirColours) {
+// Every piece at its place in its colour, alone on the screen, showing twice alike and drawing
+// piece by piece are checked for every game alike (tests/shape); here Fivefall's own piece 12.
+TEST_F(FivefallCatalogue, ShownPieceTwelveHasItsGapBetweenTheUpperCells) {
   fivefall::ShowCatalogue(cat_);
   // Piece 12: two upper cells with a gap, three lower cells.
   const Points squares = {{27, 147}, {55, 147}, {27, 161}, {41, 161}, {55, 161}};
@@ -64,51 +63,6 @@ TEST_F(FivefallCatalogue, ShownPiecesStandAtTheirPlacesInTheirColours) {
       ASSERT_EQ(platform::GetPixel(x, y), inSquare ? 12 : 0) << "(" << x << ", " << y << ")";
     }
   }
-  for (int n = 1; n <= kPieceCount; ++n) {
-    const auto [dx, dy] = fivefall::kDisplayOffsets[n - 1];
-    for (const Point& c : cat_[n].cells) {
-      EXPECT_EQ(platform::GetPixel(c.x + dx, c.y + dy), n) << "piece " << n;
-    }
-  }
-  EXPECT_EQ(LitPixels(), kPieceCount * 5 * 13 * 13);  // no two pieces overlap, nothing else
-  EXPECT_EQ(platform::GetColor(), 15);
-}
-
-TEST_F(FivefallCatalogue, ShowingTwiceDrawsTheSamePictureAndLeavesThePiecesWhereTheyWere) {
-  std::vector<Points> outlines;
-  for (int n = 1; n <= kPieceCount; ++n) outlines.push_back(OutlinePoints(cat_[n]));
-  const Catalogue before = cat_;
-
-  fivefall::ShowCatalogue(cat_);
-  const auto firstPicture = platform::Video().pixels;
-  platform::ClearDevice();
-  fivefall::ShowCatalogue(cat_);
-  EXPECT_TRUE(platform::Video().pixels == firstPicture);
-
-  for (int n = 1; n <= kPieceCount; ++n) {
-    SCOPED_TRACE("piece " + std::to_string(n));
-    EXPECT_EQ(cat_[n].pivot, before[n].pivot);
-    EXPECT_EQ(cat_[n].handle, before[n].handle);
-    EXPECT_EQ(cat_[n].cells, before[n].cells);
-    EXPECT_EQ(cat_[n].outline, before[n].outline);  // moved in place, not copied
-    EXPECT_EQ(OutlinePoints(cat_[n]), outlines[n - 1]);
-  }
-}
-
-TEST_F(FivefallCatalogue, DrawCatalogueFillsPieceNInColourNAndEndsInWhite) {
-  for (int n = 1; n <= kPieceCount; ++n) {
-    platform::ClearDevice();
-    platform::SetColor(0);
-    fivefall::DrawCatalogue(cat_, n, n);
-    for (const Point& c : cat_[n].cells) EXPECT_EQ(platform::GetPixel(c.x, c.y), n);
-    EXPECT_EQ(LitPixels(), 5 * 13 * 13) << "piece " << n;
-    EXPECT_EQ(platform::GetColor(), 15);
-  }
-  platform::ClearDevice();
-  platform::SetColor(3);
-  fivefall::DrawCatalogue(cat_, 5, 4);
-  EXPECT_EQ(LitPixels(), 0);
-  EXPECT_EQ(platform::GetColor(), 15);
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ class WatchedRound : public platform::HeadlessBackend {
       const bool inRow = std::abs(y - CellCentreY(w, row)) <= kHalf;
       const uint8_t* line = pixels + static_cast<size_t>(y) * platform::kScreenWidth;
       for (int x = w.insideLeft; x <= w.insideRight; ++x) {
-        const int column = (x - CellCentreX(0) + kLattice / 2) / kLattice;
-        const bool inSquare = inRow && std::abs(x - CellCentreX(column)) <= kHalf;
+        const int column = (x - CellCentreX(w, 0) + kLattice / 2) / kLattice;
+        const bool inSquare = inRow && std::abs(x - CellCentreX(w, column)) <= kHalf;
         const int expected = inSquare ? board_.cells[column][row] % 16 : 0;
         if (line[x] != expected) {
           Mismatch("after piece " + std::to_string(piecesStarted_),
@@ -506,7 +506,7 @@ TEST_F(FivefallLongGame, PiecesTuckedUnderASettledCellLeaveItsLineWhole) {
   constexpr int kRow = 3;
   constexpr uint8_t kColor = 5;
   TuckUnderAnOverhang& watcher = Install<TuckUnderAnOverhang>();
-  const int x = CellCentreX(kColumn);
+  const int x = CellCentreX(*board_.well, kColumn);
   const int y = CellCentreY(*board_.well, kRow);
   falling::StoreCell(board_, x, y, kColor);
   platform::SetFillStyle(platform::kSolidFill, kColor);

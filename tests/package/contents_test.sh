@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The package's control fields and files, unpacked into a scratch root: the three programs, their
-# desktop entries (valid, with icons at every size), readable manual pages and the menu launcher,
-# which runs a game in the user's data folder whatever the paths hold; then installed and removed
-# with dpkg in a scratch database.
+# The package's control fields and files, unpacked into a scratch root: the three programs in
+# /usr/games, their desktop entries (valid, with icons at every size), readable manual pages,
+# software-centre entries that appstreamcli accepts, the copyright and changelog files, no
+# complaint of lintian above an info, and the menu launcher, which runs a game in the user's data
+# folder whatever the paths hold; then installed and removed with dpkg in a scratch database.
 #   contents_test.sh DEB_DIR
 # shellcheck source=tests/e2e/game_window.sh
 source "$(dirname "$0")/../e2e/game_window.sh"
@@ -16,9 +17,23 @@ for library in libsdl2-2.0-0 libx11-6 libxrender1; do
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "not in the games section"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+version=$(dpkg-deb -f "$deb" Version)
 
+# Lintian, from errors down to warnings (overrides only with their reasons, in the package).
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.log")"
+grep -q '^# ' "$root/usr/share/lintian/overrides/$PACKAGE_NAME" ||
+  fail "the lintian overrides give no reason"
+
+doc=$root/usr/share/doc/$PACKAGE_NAME
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not machine-readable"
+[[ "$(zcat "$doc/changelog.Debian.gz" | head -n 1)" == "$PACKAGE_NAME ($version) "* ]] ||
+  fail "the changelog's latest entry is not version $version"
+
+docs=$(dirname "$0")/../../docs
 for game in sixfall fivefall quintolin; do
-  program=$root/usr/bin/$game
+  program=$root/usr/games/$game
   [ -x "$program" ] || fail "$program is missing"
   # Only what playing needs: no test or headless parts.
   needed=$(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
@@ -49,16 +64,33 @@ for game in sixfall fivefall quintolin; do
     grep -qx "$section" <<<"$text" || fail "$page has no $section"
   done
   grep -q "^ *$game - " <<<"$text" || fail "$page does not name $game"
+
+  # The software centre's entry: valid, launching this desktop entry, of this release, with
+  # screenshots that are the ones in docs/.
+  metainfo=("$root"/usr/share/metainfo/*."${game^}".metainfo.xml)
+  [ -f "${metainfo[0]}" ] || fail "no software-centre entry for $game"
+  appstreamcli validate --no-net "${metainfo[0]}" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli: $(cat "$work/appstream.log")"
+  grep -q "<launchable type=\"desktop-id\">$game.desktop</launchable>" "${metainfo[0]}" ||
+    fail "${metainfo[0]} does not launch $game.desktop"
+  grep -q "<release version=\"${version%-*}\" date=" "${metainfo[0]}" ||
+    fail "${metainfo[0]} does not list release ${version%-*}"
+  shots=$(sed -n 's|.*<image>.*/\([^/]*\)</image>.*|\1|p' "${metainfo[0]}")
+  [ -n "$shots" ] || fail "${metainfo[0]} shows no screenshots"
+  for shot in $shots; do
+    [ -f "$docs/$shot" ] || fail "${metainfo[0]} shows $shot, which docs/ lacks"
+  done
 done
+[ ! -e "$root/usr/bin" ] || fail "programs in /usr/bin: $(ls "$root/usr/bin")"
 
 # The launcher with a stand-in game beside it, in a tree of its own: where it runs the game.
 launcher=$(menu_command sixfall)
 tree=$work/tree
-mkdir -p "$tree/usr/bin" "$tree/usr/libexec/$PACKAGE_NAME"
+mkdir -p "$tree/usr/games" "$tree/usr/libexec/$PACKAGE_NAME"
 cp "$launcher" "$tree/usr/libexec/$PACKAGE_NAME/"
 for game in sixfall fivefall quintolin; do
-  printf '#!/bin/sh\npwd >"$WHERE"\n' >"$tree/usr/bin/$game"
-  chmod +x "$tree/usr/bin/$game"
+  printf '#!/bin/sh\npwd >"$WHERE"\n' >"$tree/usr/games/$game"
+  chmod +x "$tree/usr/games/$game"
 done
 stand_in=$tree/usr/libexec/$PACKAGE_NAME/start-from-menu
 export WHERE=$work/where
@@ -94,7 +126,7 @@ mkdir -p "$dpkg_root/var/lib/dpkg/updates" "$dpkg_root/var/lib/dpkg/info"
 touch "$dpkg_root/var/lib/dpkg/status"
 scratch_dpkg() { dpkg --root="$dpkg_root" --force-not-root --log=/dev/null "$@" >"$work/dpkg.log" 2>&1; }
 scratch_dpkg --force-depends -i "$deb" || fail "dpkg -i: $(cat "$work/dpkg.log")"
-[ -x "$dpkg_root/usr/bin/sixfall" ] || fail "dpkg -i installed no sixfall"
+[ -x "$dpkg_root/usr/games/sixfall" ] || fail "dpkg -i installed no sixfall"
 scratch_dpkg -r "$PACKAGE_NAME" || fail "dpkg -r: $(cat "$work/dpkg.log")"
 [ ! -e "$dpkg_root/usr" ] || fail "dpkg -r left $(find "$dpkg_root/usr" | head -n 5)"
 echo "package contents passed"

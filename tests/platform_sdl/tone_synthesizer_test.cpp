@@ -64,6 +64,18 @@ TEST_F(ToneSynthesizerTest, EighteenHertzOrLessChangesNothing) {
 
 // A new pitch takes over mid-period: the next edge comes when the old phase, now advancing at
 // the new rate, reaches it. A restarted wave would put it half a new period away.
+// A tone above half the sample rate cannot be played: it would fold back as a lower whine. It
+// plays just below that instead, still the highest tone there is.
+TEST_F(ToneSynthesizerTest, TonesAboveHalfTheSampleRatePlayJustBelowIt) {
+  for (const uint16_t hertz : {kRate / 2, 30000, 65535}) {
+    StartSteady(hertz);
+    EXPECT_EQ(speaker.Hertz(), kRate / 2 - 1) << hertz;
+    const std::vector<float> samples = Render(kRate / 10);
+    EXPECT_GT(RisingCrossingsPerSecond(samples), 0.45 * kRate) << hertz << " Hz folded back";
+    for (float sample : samples) ASSERT_LE(std::abs(sample), kPeak * 1.01) << hertz;
+  }
+}
+
 TEST_F(ToneSynthesizerTest, PhaseRunsOnWhenTheFrequencyChanges) {
   StartSteady(440);
   for (int i = 0; i < kRate && !(speaker.Phase() > 0.2 && speaker.Phase() < 0.3); ++i) Render(1);

@@ -167,5 +167,21 @@ TEST(EvenScalerTest, APartScaledAloneMatchesTheWholePicture) {
   }
 }
 
+// A blended pixel rounds each channel to the nearest value, halves up: two pixels shown in three
+// put the middle one half way, where truncating would darken every soft edge by one step.
+TEST(EvenScalerTest, BlendedChannelsRoundToTheNearestValue) {
+  const std::vector<uint32_t> image = {0xFF000000u, 0xFFFF01FEu};
+  PictureLayout layout;
+  layout.box = {0, 0, 3, 1};
+  EvenScaler scaler;
+  scaler.Configure(2, 1, layout);
+  std::vector<uint32_t> out(3);
+  scaler.Scale(image.data(), layout.box, out.data(), 3);
+  // Alpha stays; 255/2 = 127.5 gives 128, 1/2 gives 1, 254/2 gives 127.
+  EXPECT_EQ(out[1], 0xFF80017Fu);
+  EXPECT_EQ(out[0], image[0]);
+  EXPECT_EQ(out[2], image[1]);
+}
+
 }  // namespace
 }  // namespace platform

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,9 +15,12 @@
 
 #include "fivefall/catalogue.h"
 #include "platform/backend.h"
+#include "platform/graph.h"
+#include "platform/video.h"
 #include "quintolin/catalogue.h"
 #include "shape/shape.h"
 #include "sixfall/catalogue.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -25,7 +30,8 @@ using Cell = std::pair<int, int>;
 // One built piece, whatever its cell count, with the pattern its table gives.
 struct Piece {
   int number = 0;
-  std::vector<Point> outline;  // head to tail
+  std::vector<Point> outline;           // head to tail
+  const shape::Vertex* head = nullptr;  // the outline's first node, where it is stored
   std::vector<Point> cells;
   std::vector<Point> turnedCells;  // after a quarter turn about the pivot
   Point pivot;
@@ -57,6 +63,17 @@ std::vector<Piece> Built(std::array<S, N>& cat,
   return pieces;
 }
 
+// What the falling games do with their whole catalogue on the task screen; Quintolin places its
+// pieces on the choice screen its own way (tests/quintolin).
+struct TaskScreenCatalogue {
+  std::function<void()> show;  // ShowCatalogue on the built catalogue
+  std::function<void(int first, int last)> draw;
+  std::function<int(int number)> colorOf;
+  std::span<const shape::DisplayOffset> offsets;
+  // The built catalogue's piece `number`, as CataloguePiece reads it.
+  std::function<Piece(int number)> piece;
+};
+
 struct CatalogueUnderTest {
   const char* game;
   int lattice;
@@ -64,32 +81,60 @@ struct CatalogueUnderTest {
   int pieceCount;
   bool handleOnACell;  // otherwise the pivot will do as well
   std::function<std::vector<Piece>()> build;
+  std::optional<TaskScreenCatalogue> taskScreen;
 };
 
 void PrintTo(const CatalogueUnderTest& c, std::ostream* os) {
   *os << c.game;
 }
 
+sixfall::Catalogue sixfallCatalogue;
+fivefall::Catalogue fivefallCatalogue;
+quintolin::Catalogue quintolinCatalogue;
+
+template <typename S, size_t N>
+Piece CataloguePiece(const std::array<S, N>& cat, int number) {
+  const S& built = cat[static_cast<size_t>(number)];
+  Piece piece;
+  piece.number = number;
+  piece.head = built.outline;
+  for (const shape::Vertex* v = built.outline; v != nullptr; v = v->next) {
+    piece.outline.push_back(v->point);
+  }
+  piece.cells.assign(built.cells.begin(), built.cells.end());
+  piece.pivot = built.pivot;
+  piece.handle = built.handle;
+  return piece;
+}
+
 const std::vector<CatalogueUnderTest>& Catalogues() {
   static const std::vector<CatalogueUnderTest> catalogues = {
       {"Sixfall", 14, 6, 34, false,
        [] {
-         static sixfall::Catalogue cat;
-         sixfall::BuildCatalogue(cat);
-         return Built(cat, sixfall::kPieceRows);
-       }},
+         sixfall::BuildCatalogue(sixfallCatalogue);
+         return Built(sixfallCatalogue, sixfall::kPieceRows);
+       },
+       TaskScreenCatalogue{
+           [] { sixfall::ShowCatalogue(sixfallCatalogue); },
+           [](int first, int last) { sixfall::DrawCatalogue(sixfallCatalogue, first, last); },
+           sixfall::PieceColor, sixfall::kDisplayOffsets,
+           [](int n) { return CataloguePiece(sixfallCatalogue, n); }}},
       {"Fivefall", 14, 5, 12, false,
        [] {
-         static fivefall::Catalogue cat;
-         fivefall::BuildCatalogue(cat);
-         return Built(cat, fivefall::kPieceRows);
-       }},
+         fivefall::BuildCatalogue(fivefallCatalogue);
+         return Built(fivefallCatalogue, fivefall::kPieceRows);
+       },
+       TaskScreenCatalogue{
+           [] { fivefall::ShowCatalogue(fivefallCatalogue); },
+           [](int first, int last) { fivefall::DrawCatalogue(fivefallCatalogue, first, last); },
+           [](int n) { return n; }, fivefall::kDisplayOffsets,
+           [](int n) { return CataloguePiece(fivefallCatalogue, n); }}},
       {"Quintolin", 20, 5, 12, true,
        [] {
-         static quintolin::Catalogue cat;
-         quintolin::BuildCatalogue(cat);
-         return Built(cat, quintolin::kPieceRows);
-       }},
+         quintolin::BuildCatalogue(quintolinCatalogue);
+         return Built(quintolinCatalogue, quintolin::kPieceRows);
+       },
+       std::nullopt},
   };
   return catalogues;
 }
@@ -157,13 +202,18 @@ std::vector<Cell> CanonicalForm(const std::vector<Point>& piece) {
   return best;
 }
 
-class EveryCatalogue : public ::testing::TestWithParam<CatalogueUnderTest> {
+class EveryCatalogue : public shape_test::ScreenTest,
+                       public ::testing::WithParamInterface<CatalogueUnderTest> {
  protected:
   void SetUp() override {
-    platform::ResetPlatformState();
+    ScreenTest::SetUp();
     pieces_ = GetParam().build();
   }
-  void TearDown() override { platform::ResetPlatformState(); }
+  // The falling games' task screen, or a skip for a game that has none.
+  const TaskScreenCatalogue* taskScreen() const {
+    return GetParam().taskScreen ? &*GetParam().taskScreen : nullptr;
+  }
+  int CellSquarePixels() const { return (GetParam().lattice - 1) * (GetParam().lattice - 1); }
   std::vector<Piece> pieces_;
 };
 
@@ -268,6 +318,64 @@ TEST_P(EveryCatalogue, PiecesDifferUnderTurningAndMirroring) {
     EXPECT_TRUE(forms.insert(CanonicalForm(piece.cells)).second)
         << "piece " << piece.number << " repeats another";
   }
+}
+
+TEST_P(EveryCatalogue, ShowingLeavesEveryPieceWhereItWasAndDrawsTheSamePictureTwice) {
+  const TaskScreenCatalogue* task = taskScreen();
+  if (task == nullptr) GTEST_SKIP() << GetParam().game << " shows no task screen";
+  std::vector<Piece> before;
+  for (int n = 1; n <= GetParam().pieceCount; ++n) before.push_back(task->piece(n));
+  task->show();
+  const auto firstPicture = platform::Video().pixels;
+  platform::ClearDevice();
+  task->show();
+  EXPECT_TRUE(platform::Video().pixels == firstPicture);
+  for (int n = 1; n <= GetParam().pieceCount; ++n) {
+    SCOPED_TRACE("piece " + std::to_string(n));
+    const Piece after = task->piece(n);
+    const Piece& was = before[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(after.pivot, was.pivot);
+    EXPECT_EQ(after.handle, was.handle);
+    EXPECT_EQ(after.cells, was.cells);
+    EXPECT_EQ(after.outline, was.outline);
+    EXPECT_EQ(after.head, was.head);  // moved in place, not copied
+  }
+}
+
+TEST_P(EveryCatalogue, TaskScreenShowsEachPieceAtItsPlaceInItsColour) {
+  const TaskScreenCatalogue* task = taskScreen();
+  if (task == nullptr) GTEST_SKIP() << GetParam().game << " shows no task screen";
+  task->show();
+  for (int n = 1; n <= GetParam().pieceCount; ++n) {
+    const auto [dx, dy] = task->offsets[static_cast<size_t>(n - 1)];
+    for (const Point& c : task->piece(n).cells) {
+      EXPECT_EQ(platform::GetPixel(c.x + dx, c.y + dy), task->colorOf(n) % 16) << "piece " << n;
+    }
+  }
+  // No two pieces overlap and nothing else is drawn.
+  EXPECT_EQ(shape_test::LitPixels(),
+            GetParam().pieceCount * GetParam().cellCount * CellSquarePixels());
+  EXPECT_EQ(platform::GetColor(), 15);
+}
+
+TEST_P(EveryCatalogue, DrawCatalogueFillsEachPieceInItsColourAndEndsInWhite) {
+  const TaskScreenCatalogue* task = taskScreen();
+  if (task == nullptr) GTEST_SKIP() << GetParam().game << " shows no task screen";
+  for (int n = 1; n <= GetParam().pieceCount; ++n) {
+    platform::ClearDevice();
+    platform::SetColor(0);
+    task->draw(n, n);
+    for (const Point& c : task->piece(n).cells) {
+      EXPECT_EQ(platform::GetPixel(c.x, c.y), task->colorOf(n) % 16) << "piece " << n;
+    }
+    EXPECT_EQ(shape_test::LitPixels(), GetParam().cellCount * CellSquarePixels()) << "piece " << n;
+    EXPECT_EQ(platform::GetColor(), 15);
+  }
+  platform::ClearDevice();
+  platform::SetColor(3);
+  task->draw(5, 4);
+  EXPECT_EQ(shape_test::LitPixels(), 0);
+  EXPECT_EQ(platform::GetColor(), 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, EveryCatalogue, ::testing::ValuesIn(Catalogues()),

@@ -14,7 +14,21 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> colors;  // 0..15; 255 where a pixel is no palette colour
-  int At(int x, int y) const { return colors[static_cast<size_t>(y) * width + x]; }
+  // The colour at (x, y). A pixel outside the picture (a snapshot that is missing, or smaller
+  // than the screen) is a test failure, reported once per picture, and reads as -1, which no
+  // expected colour equals.
+  int At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+      if (!outsideReported) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") lies outside the " << width << " x "
+                      << height << " picture";
+        outsideReported = true;
+      }
+      return -1;
+    }
+    return colors[static_cast<size_t>(y) * width + x];
+  }
+  mutable bool outsideReported = false;
 };
 
 // Adds a test failure and returns an empty picture when the file cannot be read.
