@@ -9,8 +9,8 @@ INSTALL_PACKAGES := $(PLAY_PACKAGES) libpng-dev
 PACKAGE_PACKAGES := $(INSTALL_PACKAGES) dpkg-dev
 # The tools, the tests and the checks of the package need the rest.
 PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb x11-xkb-utils x11-utils openbox \
-            xdotool imagemagick clang-format clang-tidy shellcheck desktop-file-utils man-db \
-            lintian appstream emscripten chromium
+            xdotool imagemagick faketime clang-format clang-tidy shellcheck desktop-file-utils man-db \
+            lintian appstream emscripten nodejs chromium
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
@@ -21,8 +21,9 @@ WEB_SITE := build-web
 WEB_PORT := 8000
 # Debian's Emscripten takes its JavaScript helpers (acorn) from Debian's node modules.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
-# What the site needs: the converter of the console fonts is built for this machine.
-WEB_PACKAGES := cmake make g++ zlib1g-dev console-data emscripten python3
+# What the site needs: the converter of the console fonts and the icon painter (libpng) are
+# built for this machine; node finishes the site (hashed names, compressed copies) and serves it.
+WEB_PACKAGES := cmake make g++ zlib1g-dev libpng-dev console-data emscripten nodejs python3
 
 .PHONY: all deps build build-asan sixfall fivefall quintolin test soak clean install package
 .PHONY: bench bench-web web web-serve
@@ -57,8 +58,7 @@ web:
 web-serve: web
 	@python3 -c "import socket; s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $(WEB_PORT)))" 2>/dev/null || \
 	  { echo "Port $(WEB_PORT) is in use; another one: make web-serve WEB_PORT=8001" >&2; exit 1; }
-	@echo "The games are on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops serving)"
-	cd $(WEB_SITE) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	exec node tools/serve_site.mjs --site $(WEB_SITE) --port $(WEB_PORT)
 
 # A build folder for playing and installing: without GoogleTest and the tests, unless it was set
 # up for them already (then it keeps them).
@@ -135,8 +135,8 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
 	tools/bench.sh $(BUILD)
 
-# The browser pages' size (stored and gzip-compressed) and the time to their first frame in
-# headless Chromium.
+# The browser pages' size (as sent, brotli-compressed) and the time to their first frame in
+# headless Chromium, over loopback beside a bare canvas page and on an emulated slow link.
 bench-web: web
 	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 
 namespace platform {
 namespace {
@@ -45,6 +46,7 @@ void ResetPlatformState() {
   detail::ResetRandomState();
   detail::ResetScreenTimeline();
   detail::SetStdoutEcho(false);
+  detail::ResetRecordingState();
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -159,13 +160,13 @@ void EndTerminalLine() {
 }  // namespace detail
 
 uint8_t ReadKey() {
-  return CurrentBackend().ReadKey();
+  return detail::ReadKeyThroughRecording([] { return CurrentBackend().ReadKey(); });
 }
 bool KeyPressed() {
-  return CurrentBackend().KeyPressed();
+  return detail::KeyPressedThroughRecording([] { return CurrentBackend().KeyPressed(); });
 }
 void Delay(uint16_t milliseconds) {
-  CurrentBackend().Delay(milliseconds);
+  detail::DelayThroughRecording(milliseconds, [](uint16_t wait) { CurrentBackend().Delay(wait); });
 }
 void Sound(uint16_t hertz) {
   CurrentBackend().Sound(hertz);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -379,6 +380,7 @@ FileLockHooks& LockHooksForTests() {
 }  // namespace detail
 
 void Assign(RecordFile& file, std::string path) {
+  detail::DataFileAssigned(path);
   CloseQuietly(file);
   file.path = std::move(path);
   file.position = 0;

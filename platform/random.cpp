@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -69,16 +70,20 @@ void RandSeed(uint32_t seed) {
 }
 
 void Randomize() {
-  const TimeOfDay now = CurrentBackend().Now();
+  const TimeOfDay now = detail::TimeOfDayThroughRecording();
   const uint32_t hundredthsSinceMidnight =
       ((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths;
   RandSeed(hundredthsSinceMidnight);
 }
 
 uint32_t Random(uint32_t n) {
-  if (const std::optional<uint32_t> forced = CurrentBackend().ForcedRandom(n)) return *forced;
-  if (n == 0) return 0;  // no range to draw from; callers promise n > 0
-  return TheGenerator().Below(n);
+  return detail::RandomThroughRecording(n, [](uint32_t range) {
+    if (const std::optional<uint32_t> forced = CurrentBackend().ForcedRandom(range)) {
+      return *forced;
+    }
+    if (range == 0) return 0u;  // no range to draw from; callers promise n > 0
+    return TheGenerator().Below(range);
+  });
 }
 
 }  // namespace platform

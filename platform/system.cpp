@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/platform_state.h"
+#include "platform/recording.h"
 
 namespace platform {
 namespace {
@@ -36,7 +37,7 @@ std::string_view MeaningOf(int code) {
 }  // namespace
 
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
-  const TimeOfDay now = CurrentBackend().Now();
+  const TimeOfDay now = detail::TimeOfDayThroughRecording();
   hour = now.hour;
   minute = now.minute;
   second = now.second;
@@ -75,6 +76,7 @@ void Halt(int code) {
   static bool halting = false;
   if (!halting) {
     halting = true;
+    code = detail::RecordingEnds(code);
     CurrentBackend().Terminate(code);
   }
   detail::EndTerminalLine();

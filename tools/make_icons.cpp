@@ -2,7 +2,9 @@
 // colours by the games' own shape drawing on the headless screen, cut out square and scaled to
 // the usual icon sizes. The screen's background becomes transparent.
 //
-//   make_icons DIR    writes DIR/hicolor/<N>x<N>/apps/<game>.png
+//   make_icons DIR          writes DIR/hicolor/<N>x<N>/apps/<game>.png
+//   make_icons --web DIR    writes DIR/<game>-192.png and DIR/<game>-512.png, the sizes a web
+//                           app's manifest names
 #include <png.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr std::array kSizes = {16, 32, 48, 64, 128, 256};
+constexpr std::array kWebSizes = {192, 512};
 
 // Somewhere well inside the screen, so no part of the piece is clipped.
 constexpr int kOrigin = 200;
@@ -169,14 +172,23 @@ bool WriteRgbaPng(const std::string& path, const std::vector<png_byte>& rgba, in
   return std::fflush(file.get()) == 0;
 }
 
+// Where the icon of `game` at `size` goes below `directory`.
+std::filesystem::path IconPath(const std::filesystem::path& directory, const char* game, int size,
+                               bool web) {
+  const std::string side = std::to_string(size);
+  if (web) return directory / (std::string(game) + "-" + side + ".png");
+  return directory / "hicolor" / (side + "x" + side) / "apps" / (std::string(game) + ".png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_icons DIR\n");
+  const bool web = argc == 3 && std::string(argv[1]) == "--web";
+  if (argc != 2 && !web) {
+    std::fprintf(stderr, "usage: make_icons [--web] DIR\n");
     return 2;
   }
-  const std::filesystem::path directory = argv[1];
+  const std::filesystem::path directory = argv[argc - 1];
   platform::InstallBackend(
       std::make_unique<platform::HeadlessBackend>(platform::HeadlessOptions{}));
   int driver = platform::kDetect;
@@ -189,12 +201,13 @@ int main(int argc, char** argv) {
     platform::Release(mark);
     const platform::VideoState& video = platform::Video();
     const Square square = Around(video);
-    for (const int size : kSizes) {
-      const std::filesystem::path folder =
-          directory / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    const auto sizes = web ? std::vector<int>(kWebSizes.begin(), kWebSizes.end())
+                           : std::vector<int>(kSizes.begin(), kSizes.end());
+    for (const int size : sizes) {
+      const std::filesystem::path file = IconPath(directory, game.name, size, web);
       std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      const std::string path = (folder / (std::string(game.name) + ".png")).string();
+      std::filesystem::create_directories(file.parent_path(), error);
+      const std::string path = file.string();
       if (error || !WriteRgbaPng(path, Scale(video, square, size), size)) {
         std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
         return 1;

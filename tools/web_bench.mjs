@@ -2,18 +2,19 @@
 //
 //   node tools/web_bench.mjs [--site build-web] [--rounds 5]
 //
-// For each game's page: the bytes the browser loads (the page, its scripts, styles and the
-// program's code), as stored and gzip-compressed as a web server would send them; and the time
-// from opening the page to the first frame on its canvas that is not all black, in Debian's
-// headless Chromium over a loopback server, median and range over the rounds (each a fresh
-// browser context, so nothing comes from a cache). Needs `npm ci` in tests/web (make test does).
+// For each game's page: the bytes the browser loads up to the first frame (the page, its
+// scripts, style and code, as the site's server sends them to a browser that accepts brotli);
+// and the time from opening the page to the first frame on its canvas that is not all black,
+// in Debian's headless Chromium, median and range over the rounds (each a fresh browser
+// context, so nothing comes from a cache or a service worker) — over loopback, beside a bare
+// page that only draws on a canvas (what this machine's Chromium takes at least), and on an
+// emulated slow link. Needs `npm ci` in tests/web (make test does).
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import zlib from 'node:zlib';
 import { launchBrowser } from '../tests/web/lib/browser.mjs';
 import { pagePath } from '../tests/web/lib/hooks.mjs';
-import { serveSite } from '../tests/web/lib/server.mjs';
+import { serveSite } from './serve_site.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -29,11 +30,27 @@ if (!fs.existsSync(path.join(site, 'index.html')) || !(rounds > 0)) {
 }
 
 const games = ['sixfall', 'fivefall', 'quintolin'];
-const kSizeGoal = 1024 * 1024;
-const kFirstFrameGoalMs = 1000;
+const kSizeGoal = 90 * 1024;
+const kBareRatioGoal = 2.5;
+const kSlowLinkGoalMs = 1000;
+// 1.6 Mbit/s both ways, 150 ms latency.
+const kSlowLink = { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 200000 };
+
+// A page that only draws on a canvas, as soon as it can: the least a first frame takes here.
+const kBarePath = '/bench-bare-canvas.html';
+const kBarePage = `<!DOCTYPE html><html><head><meta charset="utf-8"><title>bare</title></head>
+<body style="margin:0;background:#000"><canvas id="screen" width="640" height="480"></canvas>
+<script>const c = document.getElementById('screen').getContext('2d');
+c.fillStyle = '#55f'; c.fillRect(100, 100, 200, 100);</script></body></html>`;
+function barePage(request, response) {
+  if (new URL(request.url, 'http://x').pathname !== kBarePath) return false;
+  response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-cache' });
+  response.end(kBarePage);
+  return true;
+}
 
 // Runs in the page before its own scripts: looks at the canvas once a refresh and notes when it
-// first holds a pixel that is not black (the game's first frame).
+// first holds a pixel that is not black (the first frame).
 function firstFrameWatch() {
   window.__firstFrameAt = null;
   const look = () => {
@@ -59,56 +76,63 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const kilobytes = (bytes) => `${(bytes / 1024).toFixed(1)} kB`;
+const range = (times) => `${median(times).toFixed(0)} ms (${Math.min(...times).toFixed(0)}–${Math.max(...times).toFixed(0)})`;
 
-// The page's own files and what it loads: its scripts, styles and .wasm, found by name.
-function pageFiles(game) {
-  const page = path.join(site, pagePath(site, game));
-  const html = fs.readFileSync(page, 'utf8');
-  const referenced = [...html.matchAll(/(?:src|href)="([^"#?]+)"/g)]
-    .map((match) => path.resolve(path.dirname(page), match[1]))
-    .filter((file) => /\.(js|css|wasm)$/.test(file) && fs.existsSync(file));
-  const wasm = referenced
-    .filter((file) => file.endsWith('.js'))
-    .map((file) => file.replace(/\.js$/, '.wasm'))
-    .filter((file) => fs.existsSync(file));
-  return [...new Set([page, ...referenced, ...wasm])];
+// One opening of `address` in a fresh context: the first frame's time and the bytes loaded
+// until then (bodies as sent, compressed), with their files.
+async function openOnce(browser, address, link) {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  if (link) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', link);
+  }
+  await page.addInitScript(firstFrameWatch);
+  await page.goto(address);
+  await page.waitForFunction(() => window.__firstFrameAt !== null, null, { timeout: 60000, polling: 50 });
+  const seen = await page.evaluate(() => {
+    const entries = [performance.getEntriesByType('navigation')[0], ...performance.getEntriesByType('resource')]
+      .filter((entry) => entry.responseEnd <= window.__firstFrameAt);
+    return {
+      at: window.__firstFrameAt,
+      bytes: entries.reduce((sum, entry) => sum + entry.encodedBodySize, 0),
+      files: entries.map((entry) => new URL(entry.name).pathname.slice(1)),
+    };
+  });
+  await context.close();
+  return seen;
 }
 
-const server = await serveSite(site);
+async function series(browser, address, link) {
+  const runs = [];
+  for (let round = 0; round < rounds; ++round) runs.push(await openOnce(browser, address, link));
+  return { times: runs.map((run) => run.at), last: runs[runs.length - 1] };
+}
+
+const server = await serveSite(site, { extra: barePage });
 const browser = await launchBrowser();
 let missed = 0;
 try {
-  console.log('page        stored      gzip        first frame (median, range)');
+  const bare = await series(browser, `${server.url}${kBarePath}`, null);
+  console.log(`bare canvas page: first frame ${range(bare.times)}`);
+  console.log('page        loaded      loopback              × bare   1.6 Mbit/s, 150 ms');
   for (const game of games) {
-    const files = pageFiles(game);
-    let stored = 0;
-    let compressed = 0;
-    for (const file of files) {
-      const content = fs.readFileSync(file);
-      stored += content.length;
-      compressed += zlib.gzipSync(content, { level: 9 }).length;
-    }
-    const times = [];
-    for (let round = 0; round < rounds; ++round) {
-      const context = await browser.newContext();
-      const page = await context.newPage();
-      await page.addInitScript(firstFrameWatch);
-      await page.goto(`${server.url}${pagePath(site, game)}`);
-      await page.waitForFunction(() => window.__firstFrameAt !== null, null, { timeout: 30000 });
-      times.push(await page.evaluate(() => window.__firstFrameAt));
-      await context.close();
-    }
-    const sizeOk = compressed < kSizeGoal;
-    const timeOk = median(times) < kFirstFrameGoalMs;
-    if (!sizeOk || !timeOk) ++missed;
+    const address = `${server.url}${pagePath(site, game)}`;
+    const loopback = await series(browser, address, null);
+    const slow = await series(browser, address, kSlowLink);
+    const ratio = median(loopback.times) / median(bare.times);
+    const bytes = loopback.last.bytes;
+    const ok = bytes <= kSizeGoal && ratio <= kBareRatioGoal && median(slow.times) <= kSlowLinkGoalMs;
+    if (!ok) ++missed;
     console.log(
-      `${game.padEnd(11)} ${kilobytes(stored).padEnd(11)} ${kilobytes(compressed).padEnd(11)} ` +
-        `${median(times).toFixed(0)} ms (${Math.min(...times).toFixed(0)}–${Math.max(...times).toFixed(0)})` +
-        `${sizeOk && timeOk ? '' : '  MISSED'}`,
+      `${game.padEnd(11)} ${kilobytes(bytes).padEnd(11)} ${range(loopback.times).padEnd(21)} ` +
+        `${ratio.toFixed(2).padEnd(8)} ${range(slow.times)}${ok ? '' : '  MISSED'}`,
     );
-    console.log(`            files: ${files.map((file) => path.relative(site, file)).join(', ')}`);
+    console.log(`            files: ${loopback.last.files.join(', ')}`);
   }
-  console.log(`goals: under ${kilobytes(kSizeGoal)} compressed, first frame under ${kFirstFrameGoalMs} ms; ${rounds} rounds`);
+  console.log(`goals: at most ${kilobytes(kSizeGoal)} loaded, first frame at most ${kBareRatioGoal} × the bare ` +
+    `page's over loopback and at most ${kSlowLinkGoalMs} ms on the slow link; ${rounds} rounds`);
 } finally {
   await browser.close();
   await server.close();

@@ -15,10 +15,12 @@
   const page = {
     game,
     ended: null,  // {exitCode, output} once the program has ended
-    onTone: null,  // test hook: called with each tone handed to the audio graph
-    onSamples: null,  // test hook: called with each buffer of samples the audio graph plays
-    forced: [],  // values for the next Random calls (test pages only)
-    startMilliseconds: null,  // the clock's time of day at the start (test pages only)
+    // Set only by the browser tests' own copy of the page (tests/web/lib/test_hooks.js); the
+    // site has no way of its own to set them.
+    onTone: null,  // called with each tone handed to the audio graph
+    onSamples: null,  // called with each buffer of samples the audio graph plays
+    forced: [],  // values for the next Random calls
+    startMilliseconds: null,  // the clock's time of day at the start
   };
   window.Module = {
     page,
@@ -66,24 +68,23 @@
   });
 
   // The canvas holds as many pixels as the screen shows of it, so the program's scaling decides
-  // every pixel.
+  // every pixel. Its size comes with the layout the browser makes anyway: asking for it at once
+  // would make the browser lay out the page before its first frame just for that.
   let canvasWidth = 640;
   let canvasHeight = 480;
-  function fitCanvas() {
+  function fitCanvas([entry]) {
     const ratio = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
-    const width = Math.max(1, Math.round(box.width * ratio));
-    const height = Math.max(1, Math.round(box.height * ratio));
+    const width = Math.max(1, Math.round(entry.contentRect.width * ratio));
+    const height = Math.max(1, Math.round(entry.contentRect.height * ratio));
     if (width === canvasWidth && height === canvasHeight) return;
     canvasWidth = width;
     canvasHeight = height;
     canvas.width = width;  // clears it: the program draws it all again
     canvas.height = height;
-    if (Module._WebRedraw) Module._WebRedraw();
+    if (Module.calledRun && Module._WebRedraw) Module._WebRedraw();  // not before its start
     wakeWaiters();
   }
   new ResizeObserver(fitCanvas).observe(stage);
-  fitCanvas();
   page.canvasWidth = () => canvasWidth;
   page.canvasHeight = () => canvasHeight;
 
@@ -108,7 +109,7 @@
     wakeWaiters();
   });
 
-  // The clock: the local time of day, or on a test page from the given start on.
+  // The clock: the local time of day, or on the tests' page from the given start on.
   let clockOrigin = performance.now();
   page.dayMilliseconds = () => {
     if (page.startMilliseconds !== null) {
@@ -199,29 +200,60 @@
     event.currentTarget.blur();
   });
 
-  // Sound: the speaker's synthesis runs in the program and fills each buffer the audio graph
-  // asks for. Browsers allow sound only after a key or a click on the page.
+  // Sound: the speaker's synthesis runs in the program; the audio thread (speaker_worklet.js)
+  // asks for each block of samples a little before it is due. Browsers allow sound only after
+  // a key or a click on the page.
+  const kBlockSamples = 1024;
+  const kAheadSamples = 2048;
   let audio = null;
+  function renderSamples(count, sampleRate) {
+    const samples = new Float32Array(count);
+    const address = page.ended === null ? Module._WebRenderAudio(count) : 0;
+    if (address) samples.set(Module.HEAPF32.subarray(address >> 2, (address >> 2) + count));
+    if (page.onSamples) page.onSamples(samples, sampleRate);
+    return samples;
+  }
+  async function connectSpeaker(audioContext) {
+    if (audioContext.audioWorklet) {
+      try {
+        await audioContext.audioWorklet.addModule('speaker_worklet.js');
+        const node = new AudioWorkletNode(audioContext, 'speaker-feed', {
+          numberOfInputs: 0,
+          outputChannelCount: [1],
+          processorOptions: { blockSamples: kBlockSamples, aheadSamples: kAheadSamples },
+        });
+        node.port.onmessage = (event) => {
+          const samples = renderSamples(event.data, audioContext.sampleRate);
+          node.port.postMessage(samples, [samples.buffer]);
+        };
+        return node;
+      } catch (error) {
+        console.warn('Ton ohne AudioWorklet:', error);
+      }
+    }
+    // Where the page is not a secure context the browser offers no audio thread: the samples
+    // are then handed over on the main thread.
+    const node = audioContext.createScriptProcessor(kBlockSamples, 0, 1);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      out.set(renderSamples(out.length, audioContext.sampleRate));
+    };
+    return node;
+  }
   function startAudio() {
     if (audio !== null || page.ended !== null || !Module._WebAudioStarted) return;
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass) return;
     const audioContext = new AudioContextClass();
-    const node = audioContext.createScriptProcessor(1024, 0, 1);
-    node.onaudioprocess = (event) => {
-      const samples = event.outputBuffer.getChannelData(0);
-      const address = page.ended === null ? Module._WebRenderAudio(samples.length) : 0;
-      if (address) {
-        samples.set(Module.HEAPF32.subarray(address >> 2, (address >> 2) + samples.length));
-      } else {
-        samples.fill(0);
-      }
-      if (page.onSamples) page.onSamples(samples, audioContext.sampleRate);
-    };
-    node.connect(audioContext.destination);
-    audio = { context: audioContext, node };
+    audio = { context: audioContext, node: null };
     page.audio = audio;
+    connectSpeaker(audioContext).then((node) => {
+      node.connect(audioContext.destination);
+      audio.node = node;
+    }, (error) => console.warn('Ohne Ton:', error));
     audioContext.resume().catch(() => {});
+    // The speaker keeps the tones from now on; the first samples carry them however late the
+    // audio thread starts.
     Module._WebAudioStarted(audioContext.sampleRate);
   }
   page.audioRunning = (running) => {
@@ -234,6 +266,7 @@
   // as soon as the program has closed a file it wrote, renamed or removed one, so a reload or a
   // later visit finds it.
   let storage = null;
+  let storageRead = false;  // the folder holds what the storage kept
   // Without the storage (refused in a private window, full, switched off) the game still runs;
   // the player is told that its files last only until the page is left.
   const storageNote = document.getElementById('storage-note');
@@ -263,13 +296,23 @@
       });
     });
   }
+  // Asked for at once: the answer comes while the program's code loads.
+  const filesHeld = holdFiles();
 
   // At the end: another tab waiting for the files gets them once they are written back.
   function letGoOfFiles() {
     (storage ? storage.flush() : Promise.resolve()).then(() => releaseFiles());
   }
 
-  page.mountStorage = (directory, FS, IDBFS) => holdFiles().then(() => new Promise((resolve) => {
+  // Begun as soon as the runtime's file system exists, while the program's code is still being
+  // compiled; the program's start (platform/web) waits for the same mounting.
+  const mountings = new Map();
+  page.mountStorage = (directory, FS, IDBFS) => {
+    if (!mountings.has(directory)) mountings.set(directory, mountStorageNow(directory, FS, IDBFS));
+    return mountings.get(directory);
+  };
+  Module.preInit = [() => page.mountStorage(`/${game}`, window.FS, window.IDBFS)];
+  const mountStorageNow = (directory, FS, IDBFS) => filesHeld.then(() => new Promise((resolve) => {
     clockOrigin = performance.now();
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
@@ -302,6 +345,13 @@
     storage = {
       files,
       read: (name) => FS.readFile(directory + '/' + name),
+      // Beside the old file, then in its place, as the programs write their own.
+      write: (name, bytes) => {
+        const path = directory + '/' + name;
+        FS.writeFile(path + '.new', bytes);
+        FS.rename(path + '.new', path);
+        return storage.flush();
+      },
       flush: () => new Promise((done) => { finished.push(done); soon(); }),
       clear: () => {
         for (const name of files()) FS.unlink(directory + '/' + name);
@@ -311,6 +361,7 @@
     page.storage = storage;
     FS.syncfs(true, (error) => {
       if (error) storageFailed('Die gesicherten Dateien konnten nicht gelesen werden:', error);
+      storageRead = true;
       // Only now: the files read back from the storage were written into the folder as well.
       const inside = (path) => typeof path === 'string' &&
           (path === directory || path.startsWith(directory + '/'));
@@ -355,7 +406,60 @@
       fileList.append(item);
     }
   }
-  filesPanel.addEventListener('toggle', () => { if (filesPanel.open) listFiles(); });
+  filesPanel.addEventListener('toggle', () => {
+    if (!filesPanel.open) return;
+    listFiles();
+    importButton.hidden = ownFiles().size === 0;
+  });
+
+  // Files brought in, such as a PC's tables, speed and keys: only the game's own names (in any
+  // case: DOS wrote them in capitals) and sizes. Each goes into the game's folder as a file
+  // copied there would: the program reads it when it opens that file again (the tables before
+  // they are shown, the speed before a game), at the latest at its next start.
+  // The program names them (platform/web/page_files.h) once it runs: "name:bytes name:bytes".
+  function ownFiles() {
+    if (!Module.calledRun || !Module._WebOwnFiles) return new Map();
+    const start = Module._WebOwnFiles();
+    const end = Module.HEAPU8.indexOf(0, start);
+    const text = new TextDecoder().decode(Module.HEAPU8.subarray(start, end));
+    return new Map(text.split(' ').filter(Boolean)
+        .map((entry) => [entry.split(':')[0], Number(entry.split(':')[1])]));
+  }
+  const importButton = document.getElementById('import-files');
+  const importInput = document.getElementById('import-input');
+  const importNote = document.getElementById('import-note');
+  importButton.addEventListener('click', () => importInput.click());
+  async function importFile(file) {
+    const own = ownFiles();
+    const name = file.name.toLowerCase();
+    const size = own.get(name);
+    if (size === undefined) {
+      return `„${file.name}“ ist keine Datei dieses Spiels (nur ${[...own.keys()].join(', ')}).`;
+    }
+    if (file.size !== size) {
+      return `„${file.name}“ hat ${file.size} Bytes statt ${size}: nicht eingelesen.`;
+    }
+    if (page.ended !== null) return `„${file.name}“: erst „Noch einmal starten“, dann einlesen.`;
+    if (!storageRead) {
+      return `„${file.name}“: die Dateien des Spiels sind noch nicht bereit (läuft es in einem anderen Tab?).`;
+    }
+    await storage.write(name, new Uint8Array(await file.arrayBuffer()));
+    return `„${name}“ eingelesen: das Spiel nimmt die Datei, sobald es sie wieder liest.`;
+  }
+  importInput.addEventListener('change', async () => {
+    const notes = [];
+    for (const file of Array.from(importInput.files)) {
+      try {
+        notes.push(await importFile(file));
+      } catch (error) {
+        notes.push(`„${file.name}“ konnte nicht eingelesen werden: ${error.message || error}`);
+      }
+    }
+    importInput.value = '';
+    importNote.textContent = notes.join('\n');
+    importNote.hidden = notes.length === 0;
+    listFiles();
+  });
   document.getElementById('clear-files').addEventListener('click', () => {
     if (!storage) return;
     if (!window.confirm('Alle Dateien dieses Spiels (Bestenlisten, Tempo, Tasten) löschen und ' +
@@ -396,5 +500,6 @@
   });
 
   filesPanel.addEventListener('toggle', () => { if (!filesPanel.open) focusGame(); });
-  focusGame();
+  // With the first frame's layout: focusing now would have the browser lay the page out for it.
+  requestAnimationFrame(focusGame);
 })();

@@ -16,13 +16,19 @@
 namespace platform {
 
 struct ScriptItem {
-  enum class Kind { kKey, kWait, kRandom, kSnap };
+  // The last six only in a recording (platform/recording.h), which starts with kRecording.
+  enum class Kind { kKey, kWait, kRandom, kSnap, kRecording, kStart, kTime, kFile, kAt, kEnd };
   Kind kind = Kind::kKey;
   int line = 0;                  // line of the script, for error messages
   uint8_t code = 0;              // kKey: one character code (an extended key is two items)
-  uint32_t milliseconds = 0;     // kWait
+  uint32_t milliseconds = 0;     // kWait; kAt: since the recording started
   std::vector<uint32_t> values;  // kRandom
-  std::string name;              // kSnap
+  std::string name;              // kSnap; kRecording: the program; kFile: the file's name
+  TimeOfDay time;                // kStart, kTime
+  uint64_t point = 0;            // kAt; kEnd: the point the program was stopped in, 0: none
+  int exitCode = 0;              // kEnd
+  bool absent = false;           // kFile: there was no such file
+  std::vector<uint8_t> bytes;    // kFile
 };
 
 struct ScriptParse {
@@ -32,8 +38,22 @@ struct ScriptParse {
   std::string error;
 };
 
-// The replay script language: key, type, wait, random, snap; blank lines and '#' comments.
+// The replay script language: key, type, wait, random, snap; blank lines and '#' comments. A
+// recording is written in it too: its first line is "recording VERSION PROGRAM", and it holds
+// key, random, start, time, file, at and a closing end line.
 ScriptParse ParseScript(std::string_view text);
+
+// The version of recordings this program writes, and the newest it plays.
+inline constexpr int kRecordingVersion = 1;
+
+// The check of a recording's last line: FNV-1a over its lines before it, each with "\n".
+inline constexpr uint64_t kRecordingCheckStart = 14695981039346656037ull;
+uint64_t AddToRecordingCheck(uint64_t check, std::string_view line);
+std::string RecordingCheckText(uint64_t check);  // 16 hexadecimal digits
+
+// "HH:MM:SS.hh", every field two digits, and back.
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
+std::string TimeOfDayText(const TimeOfDay& time);
 
 // What one line of a script gives: the keys of a key or type line, one byte each, or one item.
 struct ParsedLine {
@@ -77,6 +97,8 @@ class ScriptReader {
   bool itemTaken_ = false;
   ScriptItem key_;  // the key Peek shows
   std::string error_;
+  class LineParser;  // what the lines so far have said (a recording's are read in context)
+  std::unique_ptr<LineParser> parser_;
 };
 
 // The first error of the script in `file` from where it stands to its end, or in `text`; ""

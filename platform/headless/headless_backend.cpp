@@ -143,7 +143,7 @@ struct HeadlessBackend::State {
         nextKeyDue = std::max(nextKeyDue, lastKeyRead) + item.milliseconds;
       } else if (item.kind == ScriptItem::Kind::kRandom) {
         for (uint32_t value : item.values) forced.push_back({value, item.line});
-      } else {
+      } else if (item.kind == ScriptItem::Kind::kSnap) {
         pendingSnaps.push_back({item.name, std::max(nextKeyDue, lastKeyRead)});
       }
       TakeItem();

@@ -161,19 +161,28 @@ std::optional<Number> ParseNumber(std::string_view text) {
 
 // A line longer than this is taken for a file that is no script (a device, binary data).
 constexpr size_t kLongestLine = size_t{1} << 20;
-// Of a word or text that an error message quotes, no more than this.
+// Of a word that an error message quotes, no more than this.
 constexpr size_t kLongestQuote = 40;
 
 std::string LineError(int lineNumber, const std::string& message) {
   return "line " + std::to_string(lineNumber) + ": " + message;
 }
 
-// `text` for a message: its beginning and "..." when it is long, cut between two characters.
-std::string Quoted(std::string_view text) {
-  if (text.size() <= kLongestQuote) return "'" + std::string(text) + "'";
-  size_t end = kLongestQuote;
-  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
-  return "'" + std::string(text.substr(0, end)) + "...'";
+// `word` for a message, in quotes: its beginning and "..." when it is long, cut between two
+// characters. Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(...) for an
+// overlapping copy.
+std::string Quoted(std::string_view word) {
+  std::string quoted = "'";
+  if (word.size() <= kLongestQuote) {
+    quoted.append(word);
+  } else {
+    size_t end = kLongestQuote;
+    while (end > 0 && (static_cast<uint8_t>(word[end]) & 0xC0) == 0x80) --end;
+    quoted.append(word.substr(0, end));
+    quoted += "...";
+  }
+  quoted += '\'';
+  return quoted;
 }
 
 // The first blank-separated word of `text` from `at` on, and `at` moved past it; empty at the
@@ -197,7 +206,10 @@ class Parser {
     parsed.keys.clear();
     parsed.hasItem = false;
     error_.clear();
+    const uint64_t checkBefore = check_;
     Parse(line);
+    // The check covers every line before its own, as written.
+    if (recording_ && !checked_) check_ = AddToRecordingCheck(checkBefore, line);
     if (!error_.empty()) {
       parsed.keys.clear();
       parsed.hasItem = false;
@@ -215,15 +227,6 @@ class Parser {
   void AddExtendedKey(uint8_t scan) {
     AddKey(0);
     AddKey(scan);
-  }
-
-  ScriptItem& AddItem(ScriptItem::Kind kind) {
-    ScriptItem& item = parsed_->item;
-    item = ScriptItem{};
-    item.kind = kind;
-    item.line = lineNumber_;
-    parsed_->hasItem = true;
-    return item;
   }
 
   // A character of the script's UTF-8 text as the key that types it.
@@ -284,28 +287,31 @@ class Parser {
     size_t at = 0;
     const std::string_view command = NextWord(line, at);
     if (command.empty() || command.front() == '#') return;
+    // Kept from line to line: a script of a million lines makes no million allocations. A key
+    // line's words are taken as they come instead: a line of a million keys keeps no list.
+    static thread_local std::vector<std::string_view> words;
+    words.clear();
+    if (command != "key" && command != "type") Words(line.substr(at), words);
+    // From a pointer and a size: older standard libraries (the browser build's) lack the
+    // constructor from iterators.
+    const std::span<const std::string_view> arguments(words.data(), words.size());
+    const bool handled = ParseRecordingCommand(command, arguments);
+    afterAt_ = command == "at";
+    if (handled) return;
     if (command == "key") {
-      // Word by word as they come: a line of a million keys keeps no list of its words.
       std::string_view word = NextWord(line, at);
       if (word.empty()) return Fail("key needs at least one key");
       for (; !word.empty(); word = NextWord(line, at)) {
         ParseKey(word);
         if (!error_.empty()) return;
       }
-      return;
-    }
-    if (command == "type") {
+    } else if (command == "type") {
       // The text is the rest of the line after the command and one blank, blanks included.
-      std::string_view text = line.substr(line.find("type") + 4);
+      const size_t start = line.find("type") + 4;
+      std::string_view text = line.substr(start);
       if (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
       AddCharacters(text);
-      return;
-    }
-    // Kept from line to line: a script of a million lines makes no million allocations.
-    static thread_local std::vector<std::string_view> words;
-    Words(line.substr(at), words);
-    const std::span<const std::string_view> arguments(words);
-    if (command == "wait") {
+    } else if (command == "wait") {
       const std::optional<uint32_t> milliseconds =
           arguments.size() == 1 ? ParseNumber<uint32_t>(arguments[0]) : std::nullopt;
       if (!milliseconds) return Fail("wait needs one number of milliseconds");
@@ -329,6 +335,162 @@ class Parser {
     }
   }
 
+  // The lines of a recording. True when `command` was one of them or has no place where it
+  // stands; false for key and random, which a script and a recording share, and for the
+  // script's own commands outside a recording.
+  bool ParseRecordingCommand(std::string_view command, std::span<const std::string_view> words) {
+    const bool first = !sawCommand_;
+    sawCommand_ = true;
+    if (command == "recording") {
+      if (!first) Fail("'recording' can only be the first line");
+      if (first) ParseRecordingLine(words);
+      return true;
+    }
+    const bool ours = command == "start" || command == "time" || command == "file" ||
+                      command == "at" || command == "end" || command == "check";
+    if (!recording_) {
+      if (ours) Fail(Quoted(command) + " belongs in a recording");
+      return ours;
+    }
+    if (checked_) {
+      Fail("nothing may follow the check line");
+    } else if (command == "check") {
+      Check(words);
+    } else if (ended_) {
+      Fail("only the check line may follow the end line");
+    } else if (!started_ && command != "start") {
+      Fail("the second line of a recording is its start");
+    } else if (command == "start") {
+      if (started_) return Fail("a second start"), true;
+      started_ = true;
+      AddTime(ScriptItem::Kind::kStart, words);
+    } else if (command == "time") {
+      AddTime(ScriptItem::Kind::kTime, words);
+    } else if (command == "file") {
+      AddFile(words);
+    } else if (command == "at") {
+      AddAt(words);
+    } else if (command == "end") {
+      AddEnd(words);
+    } else if (command != "key" && command != "random") {
+      Fail(Quoted(command) + " has no place in a recording");
+    } else if (command == "key" && !afterAt_) {
+      Fail("a key in a recording follows its at line");
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // "check HASH": the recording's lines before it, as they were written. A recording damaged
+  // anywhere on the way fails here at the latest, before the program starts.
+  void Check(std::span<const std::string_view> words) {
+    if (!ended_) return Fail("the check line comes after the end line");
+    if (words.size() != 1 || words[0] != RecordingCheckText(check_)) {
+      return Fail("the recording is damaged: its lines do not match their check");
+    }
+    checked_ = true;
+  }
+
+  ScriptItem& AddItem(ScriptItem::Kind kind) {
+    ScriptItem& item = parsed_->item;
+    item = ScriptItem{};
+    item.kind = kind;
+    item.line = lineNumber_;
+    parsed_->hasItem = true;
+    return item;
+  }
+
+  void ParseRecordingLine(std::span<const std::string_view> words) {
+    const std::optional<int> version =
+        words.size() == 2 ? ParseNumber<int>(words[0]) : std::nullopt;
+    if (!version || *version < 1 || !IsFileName(words[1])) {
+      return Fail("'recording' needs a version and a program's name");
+    }
+    if (*version > kRecordingVersion) {
+      return Fail("recording version " + std::to_string(*version) +
+                  " is newer than this program plays (" + std::to_string(kRecordingVersion) +
+                  "): a later version made it");
+    }
+    recording_ = true;
+    AddItem(ScriptItem::Kind::kRecording).name = std::string(words[1]);
+  }
+
+  void AddTime(ScriptItem::Kind kind, std::span<const std::string_view> words) {
+    const std::optional<TimeOfDay> time =
+        words.size() == 1 ? ParseTimeOfDay(words[0]) : std::nullopt;
+    if (!time) return Fail("a time of day is HH:MM:SS.hh");
+    AddItem(kind).time = *time;
+  }
+
+  // "file NAME absent", "file NAME empty" or "file NAME" and the bytes in hexadecimal.
+  void AddFile(std::span<const std::string_view> words) {
+    if (words.size() != 2 || !IsFileName(words[0]) || words[0].find('/') != std::string::npos) {
+      return Fail("file needs a name and 'absent', 'empty' or its bytes in hexadecimal");
+    }
+    std::vector<uint8_t> bytes;
+    const std::string_view content = words[1];
+    if (content != "absent" && content != "empty") {
+      if (content.size() % 2 != 0)
+        return Fail("the bytes of file " + std::string(words[0]) +
+                    " are not whole (an odd number of digits)");
+      for (size_t at = 0; at < content.size(); at += 2) {
+        const std::optional<uint8_t> byte = HexByte(content.substr(at, 2));
+        if (!byte)
+          return Fail("bad byte '" + std::string(content.substr(at, 2)) + "' of file " +
+                      std::string(words[0]));
+        bytes.push_back(*byte);
+      }
+    }
+    ScriptItem& item = AddItem(ScriptItem::Kind::kFile);
+    item.name = std::string(words[0]);
+    item.absent = content == "absent";
+    item.bytes = std::move(bytes);
+  }
+
+  static std::optional<uint8_t> HexByte(std::string_view digits) {
+    uint8_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + 2, value, 16);
+    if (error != std::errc{} || end != digits.data() + 2) return std::nullopt;
+    return value;
+  }
+
+  // "at POINT MS": the next key was first seen at the program's wait or poll POINT, MS ms after
+  // the start.
+  void AddAt(std::span<const std::string_view> words) {
+    const std::optional<uint64_t> point =
+        words.size() == 2 ? ParseNumber<uint64_t>(words[0]) : std::nullopt;
+    const std::optional<uint32_t> milliseconds =
+        words.size() == 2 ? ParseNumber<uint32_t>(words[1]) : std::nullopt;
+    if (!point || !milliseconds) return Fail("at needs a point and milliseconds");
+    ScriptItem& item = AddItem(ScriptItem::Kind::kAt);
+    item.point = *point;
+    item.milliseconds = *milliseconds;
+  }
+
+  // "end CODE": the program ended with CODE; "end CODE POINT": it was stopped during POINT.
+  void AddEnd(std::span<const std::string_view> words) {
+    const std::optional<int> exitCode =
+        !words.empty() && words.size() <= 2 ? ParseNumber<int>(words[0]) : std::nullopt;
+    const std::optional<uint64_t> point =
+        words.size() == 2 ? ParseNumber<uint64_t>(words[1]) : std::optional<uint64_t>(0);
+    if (!exitCode || !point || *exitCode < 0 || *exitCode > 255) {
+      return Fail("end needs an exit code 0..255 and perhaps a point");
+    }
+    ended_ = true;
+    ScriptItem& item = AddItem(ScriptItem::Kind::kEnd);
+    item.exitCode = *exitCode;
+    item.point = *point;
+  }
+
+ public:
+  // After the last line, which was `lineNumber`: "" or what is missing at the end.
+  std::string Finish(int lineNumber) const {
+    if (!recording_ || checked_) return {};
+    return LineError(lineNumber, "the recording breaks off without its end and check lines");
+  }
+
+ private:
   // Snapshot names become file names in the output directory, and must stay in it.
   static bool IsFileName(std::string_view name) {
     if (name.empty() || name.front() == '.') return false;
@@ -343,7 +505,22 @@ class Parser {
   ParsedLine* parsed_ = nullptr;
   std::string error_;
   int lineNumber_ = 0;
+  bool sawCommand_ = false;
+  bool recording_ = false;
+  bool started_ = false;
+  bool ended_ = false;
+  bool checked_ = false;
+  bool afterAt_ = false;  // the line before was an at line
+  uint64_t check_ = kRecordingCheckStart;
 };
+
+bool ParseTimeField(std::string_view text, int maximum, uint16_t& field) {
+  const std::optional<uint16_t> value =
+      text.size() == 2 ? ParseNumber<uint16_t>(text) : std::nullopt;
+  if (!value || *value > maximum) return false;
+  field = *value;
+  return true;
+}
 
 std::string_view WithoutLineEnd(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -390,6 +567,17 @@ bool NextLine(std::string_view text, size_t& at, std::string_view& line) {
   return true;
 }
 
+// Hands the items of a parsed line to `items`, the keys one item each.
+void AppendItems(ParsedLine& parsed, int lineNumber, std::vector<ScriptItem>& items) {
+  for (const char code : parsed.keys) {
+    ScriptItem& item = items.emplace_back();
+    item.kind = ScriptItem::Kind::kKey;
+    item.line = lineNumber;
+    item.code = static_cast<uint8_t>(code);
+  }
+  if (parsed.hasItem) items.push_back(std::move(parsed.item));
+}
+
 }  // namespace
 
 ScriptParse ParseScript(std::string_view text) {
@@ -405,21 +593,51 @@ ScriptParse ParseScript(std::string_view text) {
       result.items.clear();
       break;
     }
-    for (const char code : parsed.keys) {
-      ScriptItem item;
-      item.kind = ScriptItem::Kind::kKey;
-      item.line = lineNumber;
-      item.code = static_cast<uint8_t>(code);
-      result.items.push_back(std::move(item));
-    }
-    if (parsed.hasItem) result.items.push_back(std::move(parsed.item));
+    AppendItems(parsed, lineNumber, result.items);
   }
+  if (result.error.empty()) result.error = parser.Finish(lineNumber);
+  if (!result.error.empty()) result.items.clear();
   return result;
 }
 
-ScriptReader::ScriptReader(std::FILE* file) : file_(file) {}
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
+  TimeOfDay time;
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return {};
+  if (!ParseTimeField(text.substr(0, 2), 23, time.hour) ||
+      !ParseTimeField(text.substr(3, 2), 59, time.minute) ||
+      !ParseTimeField(text.substr(6, 2), 59, time.second) ||
+      !ParseTimeField(text.substr(9, 2), 99, time.hundredths)) {
+    return {};
+  }
+  return time;
+}
 
-ScriptReader::ScriptReader(std::string text) : text_(std::move(text)) {}
+uint64_t AddToRecordingCheck(uint64_t check, std::string_view line) {
+  constexpr uint64_t kPrime = 1099511628211ull;
+  for (const char c : line) check = (check ^ static_cast<uint8_t>(c)) * kPrime;
+  return (check ^ '\n') * kPrime;
+}
+
+std::string RecordingCheckText(uint64_t check) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(check));
+  return text;
+}
+
+std::string TimeOfDayText(const TimeOfDay& time) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", time.hour % 100u, time.minute % 100u,
+                time.second % 100u, time.hundredths % 100u);
+  return text;
+}
+
+class ScriptReader::LineParser : public Parser {};
+
+ScriptReader::ScriptReader(std::FILE* file)
+    : file_(file), parser_(std::make_unique<LineParser>()) {}
+
+ScriptReader::ScriptReader(std::string text)
+    : text_(std::move(text)), parser_(std::make_unique<LineParser>()) {}
 
 ScriptReader::~ScriptReader() {
   if (file_ != nullptr) std::fclose(file_);
@@ -427,17 +645,23 @@ ScriptReader::~ScriptReader() {
 
 bool ScriptReader::ReadNextLine() {
   if (!error_.empty()) return false;
+  bool read = false;
   if (file_ != nullptr) {
-    if (!ReadLine(file_, line_, lineNumber_, error_)) return false;
-    error_ = Parser().ParseLine(line_, lineNumber_, parsed_);
-  } else {
+    read = ReadLine(file_, line_, lineNumber_, error_);
+    if (read) error_ = parser_->ParseLine(line_, lineNumber_, parsed_);
+  } else if (!text_.empty()) {
     std::string_view line;
-    if (!NextLine(text_, textAt_, line)) return false;
-    error_ = Parser().ParseLine(line, ++lineNumber_, parsed_);
+    read = NextLine(text_, textAt_, line);
+    if (read) error_ = parser_->ParseLine(line, ++lineNumber_, parsed_);
+  }
+  if (!read && error_.empty()) error_ = parser_->Finish(lineNumber_);
+  if (!read) {
+    parsed_.keys.clear();
+    parsed_.hasItem = false;
   }
   nextKey_ = 0;
   itemTaken_ = false;
-  return error_.empty();
+  return read && error_.empty();
 }
 
 const ScriptItem* ScriptReader::Peek() {
@@ -478,6 +702,7 @@ std::string FirstScriptError(std::FILE* file) {
   while (error.empty() && ReadLine(file, line, lineNumber, error)) {
     error = parser.ParseLine(line, lineNumber, parsed);
   }
+  if (error.empty()) error = parser.Finish(lineNumber);
   return error;
 }
 
@@ -491,6 +716,7 @@ std::string FirstScriptError(std::string_view text) {
   while (error.empty() && NextLine(text, at, line)) {
     error = parser.ParseLine(line, ++lineNumber, parsed);
   }
+  if (error.empty()) error = parser.Finish(lineNumber);
   return error;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/system.h"
 #include "platform/video.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/web_recording.h"
 
 // The page's side (web/game.js keeps `Module.page`).
 // Waits `milliseconds` (0: only lets the browser run what is due), or until a key arrives when
@@ -498,6 +499,7 @@ void RunInPage(const char* game, int (*program)()) {
   const std::string directory = std::string("/") + game;
   WebMountStorage(directory.c_str());
   InstallBackend(std::make_unique<WebBackend>());
+  RecordOrWatchInPage(game);
   // Halt tells the page the program has ended.
   Halt(program());
 }

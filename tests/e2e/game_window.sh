@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shared by the game window tests: a game started in a scratch folder under a private Xvfb,
 # keys typed at its window like a player's, and its end awaited. Source it, then:
-#   start_game TITLE PATH/TO/GAME     (files put into "$work" beforehand are the game's; the
-#                                      window settings are kept in "$work/config")
+#   start_game TITLE PATH/TO/GAME [ARGUMENTS...]  (files put into "$work" beforehand are the
+#                                      game's; the window settings are kept in "$work/config")
 #   press KEY [SECONDS]               (xdotool key name; waits 0.4 s afterwards by default)
 #   wait_for_end                      (fails unless the game ends with exit code 0)
 #   store_reference_calibration FILE  (a speed file of 714 hundredths: no speed check runs)
@@ -36,14 +36,15 @@ start_game() {
   game_title=$1
   local game
   game=$(realpath "$2")
+  shift 2
   # A game started again finds the server of the first start.
   if [ -z "$xvfb_pid" ]; then
     launch_private_xvfb 1280x1024 "$work/xvfb.log" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     xvfb_pid=$LAUNCHED_XVFB_PID
   fi
-  export SDL_AUDIODRIVER=dummy
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-  (cd "$work" && exec "$game" >"$work/stdout" 2>"$work/stderr") &
+  (cd "$work" && exec "$game" "$@" >"$work/stdout" 2>"$work/stderr") &
   game_pid=$!
 
   local window=""

@@ -32,10 +32,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tone_check RECORDING [--first-within MS] < plan\n");
     return 2;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  std::vector<float> samples;
-  float sample = 0;
-  while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  const std::vector<float> samples = tone_track::ReadSamples(argv[1]);
 
   std::vector<Planned> plan;
   std::string line;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 namespace tone_track {
 namespace {
@@ -119,6 +120,14 @@ std::string Describe(const std::vector<Tone>& tones, int sampleRate) {
     text += line;
   }
   return text;
+}
+
+std::vector<float> ReadSamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<float> samples;
+  float sample = 0;
+  while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  return samples;
 }
 
 }  // namespace tone_track

@@ -25,6 +25,10 @@ struct Tone {
 // follow each other without a pause count as one.
 std::vector<Tone> FindTones(const std::vector<float>& samples, int sampleRate, int fadeSamples);
 
+// The samples of a file of SDL's file-writing sound driver (mono 32-bit float, as the speaker
+// opens it); empty when it cannot be read.
+std::vector<float> ReadSamples(const std::string& path);
+
 // One line per tone: pitch, start and length in milliseconds.
 std::string Describe(const std::vector<Tone>& tones, int sampleRate);
 

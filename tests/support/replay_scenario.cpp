@@ -39,15 +39,25 @@ void ReplayScenario::TearDown() {
   if (!HasFailure()) std::filesystem::remove_all(directory_);
 }
 
-ReplayRun ReplayScenario::Replay(const std::string& script, const std::string& start) {
+ReplayRun ReplayScenario::Replay(const std::string& script, const std::string& start,
+                                 const std::string& options) {
   const auto scriptPath = directory_ / "script.txt";
   std::ofstream(scriptPath, std::ios::binary) << script;
+  return RunReplay(std::string(game_.program) + " --start " + start + " " + options + " " +
+                   Quoted(scriptPath));
+}
+
+ReplayRun ReplayScenario::PlayRecording(const std::filesystem::path& recording,
+                                        const std::string& options) {
+  return RunReplay("--play " + Quoted(recording) + " " + options);
+}
+
+ReplayRun ReplayScenario::RunReplay(const std::string& arguments) {
   const auto stdoutPath = directory_ / "stdout.txt";
   const auto stderrPath = directory_ / "stderr.txt";
-  const std::string command = "'" + ReplayTool() + "' " + std::string(game_.program) + " --dir " +
-                              Quoted(directory_) + " --out " + Quoted(out_) + " --start " + start +
-                              " " + Quoted(scriptPath) + " >" + Quoted(stdoutPath) + " 2>" +
-                              Quoted(stderrPath);
+  const std::string command = "'" + ReplayTool() + "' " + arguments + " --dir " +
+                              Quoted(directory_) + " --out " + Quoted(out_) + " >" +
+                              Quoted(stdoutPath) + " 2>" + Quoted(stderrPath);
   const int status = std::system(command.c_str());
   ReplayRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

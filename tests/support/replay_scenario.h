@@ -61,7 +61,11 @@ class ReplayScenario : public ::testing::Test {
   void UseGame(const GameUnderTest& game) { game_ = game; }
   const GameUnderTest& game() const { return game_; }
 
-  ReplayRun Replay(const std::string& script, const std::string& start = "10:00:00.00");
+  // `options`: further options of replay, such as --record FILE.
+  ReplayRun Replay(const std::string& script, const std::string& start = "10:00:00.00",
+                   const std::string& options = "");
+  // replay --play RECORDING with further `options`, in the test's directory.
+  ReplayRun PlayRecording(const std::filesystem::path& recording, const std::string& options = "");
 
   std::filesystem::path GamePath(const std::string& name) const { return directory_ / name; }
   std::filesystem::path OutPath(const std::string& name) const { return out_ / name; }
@@ -78,6 +82,8 @@ class ReplayScenario : public ::testing::Test {
   std::vector<Event> Events() const;
 
  private:
+  ReplayRun RunReplay(const std::string& arguments);  // in the directory, snapshots to out/
+
   GameUnderTest game_ = kSixfall;
   std::filesystem::path directory_;
   std::filesystem::path out_;

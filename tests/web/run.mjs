@@ -6,7 +6,11 @@
 // (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
 // audio graph), start (the start page), errors (a run-time error's report on the page), storage
 // (a browser that refuses its storage), tabs (the same game in two tabs), hidden (a page hidden
-// during a game), screen (the picture at other sizes, Scroll Lock, full screen). --reference-only
+// during a game), screen (the picture at other sizes, Scroll Lock, full screen), serving (the
+// server's types, compression and cache headers), shipped (the site's pages without test
+// hooks), offline (a reload without the server), update (a new build taken whole), manifest
+// (the manifests and icons, installable), imports (files read in under Dateien), recording (a
+// game's recording downloaded and replayed headless, then watched on the page). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -16,7 +20,10 @@ import * as errorCases from './cases/errors.mjs';
 import * as fileCases from './cases/files.mjs';
 import * as gameCases from './cases/games.mjs';
 import * as hiddenCases from './cases/hidden.mjs';
+import * as importCases from './cases/imports.mjs';
+import * as recordingCases from './cases/recording.mjs';
 import * as screenCases from './cases/screen.mjs';
+import * as siteCases from './cases/site.mjs';
 import * as soundCases from './cases/sound.mjs';
 import { launchBrowser } from './lib/browser.mjs';
 import { colourPng } from './lib/png.mjs';
@@ -25,7 +32,8 @@ import { serveSite } from './lib/server.mjs';
 import { fail, failures, options, outDir, testName, usage } from './lib/setup.mjs';
 import { scenarios } from './scenarios.mjs';
 
-const tests = { ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases };
+const tests = { ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases,
+  ...siteCases, ...importCases, ...recordingCases };
 
 // The twin's pictures alone, for writing scenarios before a site exists.
 function referenceOnly() {

@@ -1,5 +1,5 @@
-// Everything the tests know of the pages: where each game's page lies and the test hooks it
-// offers when its address holds test=1. Only this module calls them.
+// Everything the tests know of the pages: where each game's page lies and the test hooks its
+// copy for the tests offers (the site's own pages have none). Only this module calls them.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -11,12 +11,17 @@ export function pagePath(site, game) {
   throw new Error(`no page for ${game} in ${site} (looked for ${game}/index.html and ${game}.html)`);
 }
 
+// The tests' copy of a game's page (served beside it by lib/server.mjs), with its test hooks.
+export function testPagePath(site, game) {
+  return pagePath(site, game).replace(/\.html$/, '.test.html');
+}
+
 // The address of a game's page in test mode, with forced values for Random and the clock's start.
 export function testAddress(siteUrl, site, game, { random = [], start } = {}) {
   const query = new URLSearchParams({ test: '1' });
   if (random.length > 0) query.set('random', random.join(','));
   if (start) query.set('start', start);
-  return `${siteUrl}${pagePath(site, game)}?${query}`;
+  return `${siteUrl}${testPagePath(site, game)}?${query}`;
 }
 
 // Runs in the page before its own scripts: notes when the first key went down and every audio
@@ -244,4 +249,174 @@ export async function untilEnded(page, what, timeout = 30000) {
     throw new Error(`${what}: the program did not end within ${timeout / 1000} s`);
   }
   return ended(page);
+}
+
+// Until the page's canvas shows a picture (two colours or more), hooks or not.
+export async function untilCanvasShows(page, what, timeout = 20000) {
+  for (const until = Date.now() + timeout; Date.now() < until;) {
+    if ((await canvasColourCount(page).catch(() => 0)) >= 2) return;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`${what}: the canvas shows no picture within ${timeout / 1000} s`);
+}
+
+// A short digest of what the canvas shows, to tell two pictures apart.
+export const canvasDigest = (page) =>
+  page.evaluate(() => {
+    const canvas = document.querySelector('canvas');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let hash = 0;
+    for (let i = 0; i < data.length; i += 4) hash = (hash * 31 + data[i] + 7 * data[i + 1] + 13 * data[i + 2]) | 0;
+    return `${canvas.width}x${canvas.height}:${hash}`;
+  });
+
+// What a page holds: its scripts, the site's files it loaded (page and resources, by their
+// names below the site), whether test hooks are there and whether the program ended.
+export const pageInside = (page) =>
+  page.evaluate(() => {
+    const base = new URL('.', location.href);
+    const name = (url) => new URL(url, location.href).href.slice(base.href.length);
+    const loaded = [name(location.href.split('?')[0]), ...performance.getEntriesByType('resource')
+      .map((entry) => entry.name).filter((url) => url.startsWith(base.href)).map(name)];
+    return {
+      scripts: Array.from(document.scripts, (script) => name(script.src)),
+      loaded: [...new Set(loaded)].filter((file) => file !== 'service_worker.js'),
+      hooks: typeof window.gameTest === 'object',
+      ended: !document.getElementById('end').hidden,
+    };
+  });
+
+// The build a finished site holds, as its service worker names it: { version, files }.
+export function siteBuild(site) {
+  const text = fs.readFileSync(path.join(site, 'service_worker.js'), 'utf8');
+  const match = /^const build = (.*);\n/.exec(text);
+  if (!match) throw new Error(`${site}/service_worker.js names no build`);
+  return JSON.parse(match[1]);
+}
+
+// Until the site's service worker has kept its build and answers the page's requests.
+export async function untilControlledByServiceWorker(page, what, timeout = 30000) {
+  try {
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout });
+  } catch (error) {
+    throw new Error(`${what}: no service worker took the page within ${timeout / 1000} s: ${error.message}`);
+  }
+}
+
+// The caches the page's origin keeps and the site's files in them.
+export const keptFiles = (page) =>
+  page.evaluate(async () => {
+    const base = new URL('.', location.href).href;
+    const names = await caches.keys();
+    const files = [];
+    for (const name of names) {
+      for (const request of await (await caches.open(name)).keys()) files.push(request.url.slice(base.length));
+    }
+    return { caches: names, files };
+  });
+
+// Until the service worker keeps the build `version` and nothing else.
+export async function untilKeptBuild(page, version, timeout = 30000) {
+  let kept = null;
+  for (const until = Date.now() + timeout; Date.now() < until;) {
+    kept = await keptFiles(page);
+    if (kept.caches.length === 1 && kept.caches[0].endsWith(version)) return kept;
+    await page.waitForTimeout(200);
+  }
+  return kept;
+}
+
+// The page's manifest and its icons as the browser loads them: { url, manifest, icons:
+// [{sizes, width, height, opaque}] }, null without a manifest.
+export const manifestOf = (page) =>
+  page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    if (!link) return null;
+    const manifest = await (await fetch(link.href)).json();
+    const icons = [];
+    for (const icon of manifest.icons ?? []) {
+      const image = new Image();
+      image.src = new URL(icon.src, link.href).href;
+      try {
+        await image.decode();
+      } catch {
+        icons.push({ sizes: icon.sizes, width: 0, height: 0, opaque: 0 });
+        continue;
+      }
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+      let opaque = 0;
+      for (let i = 3; i < data.length; i += 4) if (data[i] === 255) ++opaque;
+      icons.push({ sizes: icon.sizes, width: image.naturalWidth, height: image.naturalHeight, opaque });
+    }
+    return { url: link.href, manifest, icons };
+  });
+
+// Reads `files` ([{ name, bytes }]) in with the files panel's button and closes the panel
+// again (the game has the keys then); resolves with the note the page shows about them.
+export async function importFiles(page, files) {
+  const summary = page.locator('#files > summary');
+  const note = page.locator('#import-note');
+  if (!(await page.locator('#files').evaluate((panel) => panel.open))) await summary.click();
+  await page.evaluate(() => { document.getElementById('import-note').textContent = ''; });
+  const chooser = page.waitForEvent('filechooser');
+  await page.locator('#import-files').click();
+  await (await chooser).setFiles(files.map(({ name, bytes }) =>
+    ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) })));
+  await page.waitForFunction(() => document.getElementById('import-note').textContent !== '');
+  const text = await note.innerText();
+  await summary.click();
+  // The page gives the keys back to the game once the panel has closed.
+  await page.waitForFunction(() => document.activeElement?.id === 'keyboard');
+  return text;
+}
+
+// Whether the files panel offers to read files in.
+export const importOffered = (page) => page.locator('#import-files').isVisible();
+
+// A file of the game's folder as the page keeps it, null when there is none.
+export const storedFile = (page, name) =>
+  page.evaluate((file) => (Module.page.storage.files().includes(file) ?
+    Array.from(Module.page.storage.read(file)) : null), name);
+
+// The kind of audio node the page's speaker plays through once it has one (null until then).
+export async function untilSpeakerNode(page, timeout = 10000) {
+  try {
+    await page.waitForFunction(() => Module.page.audio?.node != null, null, { timeout });
+  } catch {
+    return null;
+  }
+  return page.evaluate(() => Module.page.audio.node.constructor.name);
+}
+
+// Runs in the page before its own scripts: follows the service worker the page registers to
+// its end, 'activated' or 'redundant' (its installation failed), in window.__serviceWorkerEnd.
+export function serviceWorkerWatch() {
+  window.__serviceWorkerEnd = null;
+  const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+  navigator.serviceWorker.register = async (...args) => {
+    const registration = await register(...args);
+    const worker = registration.installing ?? registration.waiting ?? registration.active;
+    const settle = () => {
+      if (worker.state === 'activated' || worker.state === 'redundant') window.__serviceWorkerEnd = worker.state;
+    };
+    worker.addEventListener('statechange', settle);
+    settle();
+    return registration;
+  };
+}
+
+// With serviceWorkerWatch: how the service worker the page registered ended.
+export async function untilServiceWorkerSettles(page, timeout = 30000) {
+  try {
+    await page.waitForFunction(() => window.__serviceWorkerEnd !== null, null, { timeout });
+  } catch {
+    return 'still installing';
+  }
+  return page.evaluate(() => window.__serviceWorkerEnd);
 }

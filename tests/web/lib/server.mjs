@@ -1,61 +1,48 @@
-// The built site served from its folder on a free port of the loopback interface, as a plain
-// static server would: the browser tests need it over http, not file:, for storage and wasm.
+// The built site served from its folder on a free port of the loopback interface by the site's
+// own server (tools/serve_site.mjs, as `make web-serve` runs it), over http rather than file:
+// for storage and wasm; and beside each game's page its copy for the tests, with the test
+// hooks (test_hooks.js, which the site itself never has) loaded before the program.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { fileOf, sendFile, serveSite as serveFiles } from '../../../tools/serve_site.mjs';
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.json': 'application/json',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.ico': 'image/x-icon',
-  '.txt': 'text/plain; charset=utf-8',
-};
+const kHooksFile = fileURLToPath(new URL('./test_hooks.js', import.meta.url));
+export const kHooksPath = '/test_hooks.js';
+// A game's page for the tests: GAME.test.html beside GAME.html.
+const kTestPage = /^(.*)\.test\.html$/;
 
-// Resolves with { url, close() }; `url` ends without a slash.
+// The page with the hooks' script put just before the program's own (GAME.js, its name hashed
+// or not), after the page's script, whose `Module` they set up.
+export function withHooks(html, game) {
+  const program = new RegExp(`<script src="${game}(\\.[0-9a-f]{10})?\\.js"`);
+  if (!program.test(html)) throw new Error(`the page of ${game} loads no ${game}.js`);
+  return html.replace(program, (tag) => `<script src="${kHooksPath.slice(1)}"></script>\n${tag}`);
+}
+
+function testFiles(request, response, base) {
+  const file = fileOf(base, request.url);
+  if (file === null) return false;
+  if (file === path.join(base, kHooksPath)) {
+    sendFile(request, response, kHooksFile);
+    return true;
+  }
+  const match = kTestPage.exec(path.basename(file));
+  if (!match) return false;
+  const page = path.join(path.dirname(file), `${match[1]}.html`);
+  let html;
+  try {
+    html = withHooks(fs.readFileSync(page, 'utf8'), path.basename(match[1]));
+  } catch (error) {
+    response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`${error.message}\n`);
+    return true;
+  }
+  sendFile(request, response, file, { content: Buffer.from(html) });
+  return true;
+}
+
+// Resolves with { url, close() }; `url` ends without a slash. `root` is a folder, or a function
+// naming the folder for each request (a test that puts a new build in place).
 export function serveSite(root) {
-  const base = path.resolve(root);
-  const server = http.createServer((request, response) => {
-    let file;
-    try {
-      const pathname = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-      file = path.join(base, path.normalize(pathname));
-    } catch {
-      response.writeHead(400).end('bad request');
-      return;
-    }
-    if (file !== base && !file.startsWith(base + path.sep)) {
-      response.writeHead(403).end('outside the site');
-      return;
-    }
-    fs.stat(file, (error, stats) => {
-      if (!error && stats.isDirectory()) file = path.join(file, 'index.html');
-      fs.readFile(file, (readError, content) => {
-        if (readError) {
-          response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
-          return;
-        }
-        response.writeHead(200, {
-          'Content-Type': kTypes[path.extname(file).toLowerCase()] ?? 'application/octet-stream',
-          'Cache-Control': 'no-store',
-        });
-        response.end(content);
-      });
-    });
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      resolve({
-        url: `http://127.0.0.1:${port}`,
-        close: () => new Promise((done) => server.close(done)),
-      });
-    });
-  });
+  return serveFiles(root, { extra: testFiles });
 }

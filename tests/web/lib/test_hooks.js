@@ -1,7 +1,7 @@
-// Test hooks of a game's page, for the browser tests; nothing here is active unless the page's
-// address carries test=1.
+// Test hooks of a game's page, for the browser tests. The site's pages never load this file:
+// the tests' server (lib/server.mjs) serves a copy of each page that does, GAME.test.html.
 //
-// URL parameters (with test=1):
+// URL parameters:
 //   random=V1,V2,...   the values the program's successive Random(n) calls return, from its
 //                      start on, as the replay script's `random` line gives them; each must be
 //                      below that call's n (else the program reports it and ends with exit
@@ -39,7 +39,6 @@
 
 (function () {
   const params = new URLSearchParams(location.search);
-  if (params.get('test') !== '1') return;
   const page = Module.page;
   const problems = [];
 
