@@ -6,6 +6,7 @@
 
 #include "platform/platform_state.h"
 #include "platform/recording.h"
+#include "platform/screen_texts.h"
 
 namespace platform {
 namespace {
@@ -45,6 +46,7 @@ void ResetPlatformState() {
   detail::ResetHeapState();
   detail::ResetRandomState();
   detail::ResetScreenTimeline();
+  detail::ForgetScreenTexts();
   detail::SetStdoutEcho(false);
   detail::ResetRecordingState();
 }

@@ -12,7 +12,9 @@
 #include "platform/backend.h"
 #include "platform/font.h"
 #include "platform/platform_state.h"
+#include "platform/screen_texts.h"
 #include "platform/system.h"
+#include "platform/text_box.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -459,19 +461,8 @@ ShownTexts& RecentTexts() {
   return recent;
 }
 
-bool BoxShows(const uint8_t* at, size_t width, const uint8_t* box) {
-  for (int row = 0; row < 8; ++row) {
-    if (std::memcmp(at + row * kScreenWidth, box + row * width, width) != 0) return false;
-  }
-  return true;
-}
-
-void KeepBox(const uint8_t* at, size_t width, std::vector<uint8_t>& box) {
-  box.resize(8 * width);
-  for (int row = 0; row < 8; ++row) {
-    std::memcpy(box.data() + row * width, at + row * kScreenWidth, width);
-  }
-}
+using detail::BoxShows;
+using detail::KeepBox;
 
 // A blank glyph, the many spaces of the games' screens above all, is passed over as a whole.
 void PutText(uint8_t* at, std::string_view text, uint8_t shown) {
@@ -523,6 +514,7 @@ void OutTextXY(int x, int y, std::string_view text) {
         KeepBox(at, boxWidth, slot->box);
       }
       slot->lastUse = ++recent.uses;
+      detail::NoteScreenText(x, y, text);
     }
     Changed();
     return;

@@ -136,6 +136,11 @@
     if (event.code === 'AltLeft') leftAlt = true;
     if (event.code === 'AltRight' && event.key === 'Alt') rightAlt = true;
     startAudio();
+    if (isFocusOutKey(event) && !ownControl(event.target)) {
+      event.preventDefault();
+      leaveGame();
+      return;
+    }
     if (page.ended !== null || !Module._WebKeyDown || ownControl(event.target) ||
         event.isComposing) {
       return;
@@ -174,6 +179,48 @@
   function focusGame() {
     keyboard.focus({ preventScroll: true });
   }
+  // Ctrl+F6 gives no game a key: it moves the focus out of the game to the page's own controls
+  // (as F6 moves it between the browser's parts); a click or tap on the screen brings it back.
+  function isFocusOutKey(event) {
+    return event.code === 'F6' && event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey;
+  }
+  function leaveGame() {
+    document.querySelector('header a, header button').focus();
+  }
+  page.focusGame = focusGame;
+  // Codes from the page's own controls (touch buttons, a gamepad): one key's codes, as its key
+  // event would give them (an extended key: 0 and its scan code).
+  page.pressCodes = (codes) => {
+    startAudio();
+    if (page.ended !== null || !Module.calledRun) return;  // not before its start
+    Module._WebPressCodes(codes[0] ?? -1, codes[1] ?? -1);
+    wakeWaiters();
+  };
+  // What the screen says whenever the program waits for a key, for screen readers: a line a
+  // paragraph, and only lines that changed are replaced, so that a reader hears what is new (a
+  // letter typed into a name, not the whole table again).
+  const screenText = document.getElementById('screen-text');
+  page.screenText = (text) => {
+    if (!screenText) return;
+    const lines = text.split('\n').filter((line) => line.trim() !== '');
+    const shown = screenText.children;
+    lines.forEach((line, index) => {
+      if (index < shown.length) {
+        if (shown[index].textContent !== line) shown[index].textContent = line;
+      } else {
+        const paragraph = document.createElement('p');
+        paragraph.textContent = line;
+        screenText.append(paragraph);
+      }
+    });
+    while (shown.length > lines.length) shown[shown.length - 1].remove();
+  };
+  const pausedNote = document.getElementById('paused');
+  page.paused = false;
+  page.pausedChanged = (paused) => {
+    page.paused = paused;
+    if (pausedNote) pausedNote.hidden = !paused;
+  };
   window.addEventListener('keyup', (event) => {
     if (event.code === 'AltLeft') leftAlt = false;
     if (event.code === 'AltRight') rightAlt = false;
@@ -183,7 +230,10 @@
     startAudio();
     if (!ownControl(event.target)) {
       event.preventDefault();  // the focus stays with the game
-      focusGame();
+      // A finger on the screen does not bring up the device's keyboard: the game's own
+      // keyboard button does that.
+      if (event.pointerType === 'touch') canvas.focus({ preventScroll: true });
+      else focusGame();
     }
   });
 
@@ -256,10 +306,20 @@
     // audio thread starts.
     Module._WebAudioStarted(audioContext.sampleRate);
   }
+  let audioWanted = true;  // the program has not paused the audio graph
   page.audioRunning = (running) => {
+    audioWanted = running;
     if (audio === null) return;
     (running ? audio.context.resume() : audio.context.suspend()).catch(() => {});
   };
+  // A finger going down does not yet allow sound, its lifting does: a graph made on the way
+  // down is started then.
+  window.addEventListener('touchend', () => {
+    startAudio();
+    if (audio !== null && audioWanted && audio.context.state === 'suspended') {
+      audio.context.resume().catch(() => {});
+    }
+  }, true);
   page.toneHanded = (hertz) => { if (page.onTone) page.onTone(hertz); };
 
   // The files: the game's folder is kept in the browser's storage (IndexedDB) and written back

@@ -20,10 +20,14 @@
 #include "platform/screen_timeline.h"
 #include "platform/sdl/display_failure.h"
 #include "platform/sdl/display_loss.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/hold_keys.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/window_settings.h"
+#include "platform/speaker/tone_synthesizer.h"
+#include "platform/stand_still.h"
 #include "platform/stop_signals.h"
 #include "platform/system.h"
 #include "platform/video.h"
@@ -58,8 +62,8 @@ void WakeEventWait() {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(std::string title, std::string game)
-      : title_(std::move(title)), game_(std::move(game)) {
+  SdlBackend(std::string title, std::string game, const PadLayout& pad)
+      : title_(std::move(title)), game_(std::move(game)), gamepads_(pad) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallStopSignalHandlers();
   }
@@ -87,11 +91,21 @@ class SdlBackend final : public Backend {
   void KeepMinimumSize(int width, int height);
   void DrainEvents();
   void Enqueue(const std::vector<uint8_t>& codes);
+  // Codes from a pad or a synthetic key, as a key would give them.
+  void PressCodes(const std::vector<uint8_t>& codes);
+  // The PC's Pause key held the program in its keyboard service until the next key, neither key
+  // reaching it; a minimised window holds it too. Held, it is silent (a tone left sounding
+  // through a pause of any length would be no use to anyone) and its clock leaves the time out.
+  bool EndsPause();
+  void StandStillChanged(bool wasHolding);
+  // Holds the program where it waits or polls while it stands still; `mayShow` when the screen
+  // timeline lets the picture be shown there.
+  void HoldWhileStandingStill(bool mayShow);
   // Waits for the next event, at most `timeoutMilliseconds`.
   void WaitForEvent(int timeoutMilliseconds);
 
   // There is a window to show the screen in.
-  bool Showable() const { return WindowOpen() && !minimized_; }
+  bool Showable() const { return WindowOpen() && !standStill_.Unseen(); }
   void PresentIfDue();
   // Within a wait ending at `deadline`: a frame that would overrun the wait is put off to the
   // next wait point, but never by more than a frame.
@@ -105,7 +119,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<Presenter> presenter_;
   bool presenterStale_ = true;  // the window may not show the last frame
   Scaling scaling_ = Scaling::kEven;
-  bool minimized_ = false;
+  StandStill standStill_;
   int windowedWidth_ = kScreenWidth;  // the size and place to return to from full screen
   int windowedHeight_ = kScreenHeight;
   std::optional<int> windowedX_, windowedY_;
@@ -115,6 +129,8 @@ class SdlBackend final : public Backend {
   bool dropTextOfLastKey_ = false;
 
   SdlSpeaker speaker_;
+  uint16_t programHertz_ = 0;  // the program's tone, 0 while it keeps the speaker silent
+  Gamepads gamepads_;
 };
 
 // SDL falls back to an invisible off-screen display when there is no real one; a program there
@@ -186,7 +202,8 @@ bool SdlBackend::OpenDisplay() {
         std::chrono::duration_cast<Clock::duration>(duration<double>(1.0 / mode.refresh_rate)));
   }
   SDL_StartTextInput();
-  minimized_ = false;
+  gamepads_.Open();
+  standStill_.SetUnseen(false, Clock::now());
   schedule_.Restart(Clock::now());
   return true;
 }
@@ -207,6 +224,7 @@ void SdlBackend::CloseDisplay() {
     keys_.clear();
     return;
   }
+  gamepads_.Close();
   presenter_.reset();  // before the window it draws into
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -221,17 +239,29 @@ void SdlBackend::ShutDown() {
 }
 
 void SdlBackend::Sound(uint16_t hertz) {
+  if (hertz >= ToneSynthesizer::kLowestAudibleHertz) programHertz_ = hertz;
   speaker_.Open();
   speaker_.Sound(hertz);
 }
 
 void SdlBackend::NoSound() {
+  programHertz_ = 0;
   speaker_.NoSound();
 }
 
 TimeOfDay SdlBackend::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
+  // The time the program stood still is left out of its clock.
+  const int64_t held =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(standStill_.HeldSoFar(Clock::now()))
+          .count();
+  now.tv_sec -= static_cast<time_t>(held / 1'000'000'000);
+  now.tv_nsec -= static_cast<long>(held % 1'000'000'000);
+  if (now.tv_nsec < 0) {
+    now.tv_nsec += 1'000'000'000;
+    --now.tv_sec;
+  }
   tm local{};
   localtime_r(&now.tv_sec, &local);
   return {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
@@ -244,9 +274,51 @@ void SdlBackend::Enqueue(const std::vector<uint8_t>& codes) {
   keys_.insert(keys_.end(), codes.begin(), codes.end());
 }
 
+void SdlBackend::PressCodes(const std::vector<uint8_t>& codes) {
+  if (!codes.empty() && !EndsPause()) Enqueue(codes);
+}
+
+bool SdlBackend::EndsPause() {
+  if (!standStill_.Paused()) return false;
+  const bool wasHolding = standStill_.Holding();
+  standStill_.EndsPause(Clock::now());
+  StandStillChanged(wasHolding);
+  return true;
+}
+
+void SdlBackend::StandStillChanged(bool wasHolding) {
+  if (wasHolding == standStill_.Holding()) return;
+  if (standStill_.Holding()) {
+    speaker_.NoSound();
+  } else if (programHertz_ != 0) {
+    speaker_.Sound(programHertz_);
+  }
+}
+
+void SdlBackend::HoldWhileStandingStill(bool mayShow) {
+  while (standStill_.Holding() && WindowOpen()) {
+    HaltIfStopRequested();
+    if (mayShow) PresentIfDue();  // a paused window uncovered shows the picture that stands
+    speaker_.PauseWhenSilent();
+    WaitForEvent(speaker_.Running() ? 50 : kIdleWaitMilliseconds);
+  }
+}
+
 void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keycode keycode = key.keysym.sym;
   const uint16_t modifiers = key.keysym.mod;
+  if (IsPauseKey(keycode, modifiers)) {
+    dropTextOfLastKey_ = true;
+    const bool wasHolding = standStill_.Holding();
+    standStill_.Pause(Clock::now());
+    StandStillChanged(wasHolding);
+    return;
+  }
+  // Shift, Ctrl and Alt alone did not end a pause on the PC either.
+  if (!IsModifierKey(keycode) && EndsPause()) {
+    dropTextOfLastKey_ = true;
+    return;
+  }
   if (IsFullscreenToggle(keycode, modifiers)) {
     dropTextOfLastKey_ = true;
     if (key.repeat == 0) {
@@ -285,15 +357,18 @@ void SdlBackend::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
+  const bool wasHolding = standStill_.Holding();
   switch (window.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      minimized_ = true;
+      // Nobody sees the game: it stands still, as in a hidden browser tab.
+      standStill_.SetUnseen(true, Clock::now());
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
-      minimized_ = false;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:  // whatever the window manager said before
+      standStill_.SetUnseen(false, Clock::now());
       schedule_.RequestRedraw();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -306,6 +381,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& window) {
     default:
       break;
   }
+  StandStillChanged(wasHolding);
 }
 
 void SdlBackend::KeepMinimumSize(int width, int height) {
@@ -333,7 +409,9 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     default:
       if (event.type == gSyntheticKeyEvent.load() && event.type != 0) {
-        Enqueue({static_cast<uint8_t>(event.user.code)});
+        PressCodes({static_cast<uint8_t>(event.user.code)});
+      } else {
+        PressCodes(gamepads_.CodesOf(event));
       }
       break;
   }
@@ -390,11 +468,17 @@ void SdlBackend::Present(Clock::time_point now) {
 
 void SdlBackend::Delay(uint16_t milliseconds) {
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::milliseconds(milliseconds);
+  auto deadline = start + std::chrono::milliseconds(milliseconds);
   ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
   while (true) {
     HaltIfStopRequested();
     DrainEvents();
+    if (standStill_.Holding()) {
+      // Stands still, then waits what was left.
+      const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+      HoldWhileStandingStill(true);
+      deadline = Clock::now() + left;
+    }
     const bool framePutOff = PresentIfDueBefore(deadline);
     speaker_.PauseWhenSilent();
     const auto now = Clock::now();
@@ -424,7 +508,9 @@ bool SdlBackend::KeyPressed() {
   HaltIfStopRequested();
   DrainEvents();
   // A program that polls may be between two drawing steps; the timeline knows when it is not.
-  if (ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch())) PresentIfDue();
+  const bool mayShow = ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch());
+  if (mayShow) PresentIfDue();
+  HoldWhileStandingStill(mayShow);
   return !keys_.empty();
 }
 
@@ -443,6 +529,7 @@ uint8_t SdlBackend::ReadKey() {
   while (true) {
     HaltIfStopRequested();
     DrainEvents();
+    HoldWhileStandingStill(waiting);
     if (!keys_.empty()) {
       const uint8_t code = keys_.front();
       keys_.pop_front();
@@ -477,8 +564,9 @@ uint8_t SdlBackend::ReadKey() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, const std::string& game) {
-  return std::make_unique<SdlBackend>(windowTitle, game);
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle, const std::string& game,
+                                        const PadLayout& pad) {
+  return std::make_unique<SdlBackend>(windowTitle, game, pad);
 }
 
 SdlPresentStats SdlBackendStats() {

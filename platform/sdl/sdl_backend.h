@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pad_layout.h"
 #include "platform/video.h"
 
 namespace platform {
 
 // With a `game` name the window's size, place and full-screen state are remembered for the next
 // start of that game (platform/sdl/window_settings.h); without one it opens as it always does.
+// `pad`: what a gamepad's buttons type in the program (none when left out).
 std::unique_ptr<Backend> MakeSdlBackend(const std::string& windowTitle,
-                                        const std::string& game = {});
+                                        const std::string& game = {}, const PadLayout& pad = {});
 
 // What the window backend presented, for the benchmark tool.
 struct SdlPresentStats {

@@ -20,8 +20,10 @@
 #include "platform/present/frame_schedule.h"
 #include "platform/present/layout.h"
 #include "platform/present/screen_image.h"
+#include "platform/screen_texts.h"
 #include "platform/screen_timeline.h"
 #include "platform/speaker/scheduled_speaker.h"
+#include "platform/stand_still.h"
 #include "platform/system.h"
 #include "platform/video.h"
 #include "platform/web/dom_keys.h"
@@ -46,6 +48,8 @@ EM_JS(double, WebForcedRandom, (), { return Module.page.forcedRandom(); });
 EM_JS(void, WebAudioRunning, (int running), { Module.page.audioRunning(running != 0); });
 EM_JS(void, WebToneHanded, (int hertz), { Module.page.toneHanded(hertz); });
 EM_JS(void, WebProgramEnds, (int exitCode), { Module.page.programEnds(exitCode); });
+EM_JS(void, WebScreenText, (const char* utf8), { Module.page.screenText(UTF8ToString(utf8)); });
+EM_JS(void, WebPausedChanged, (int paused), { Module.page.pausedChanged(paused != 0); });
 
 namespace platform {
 namespace {
@@ -96,7 +100,12 @@ class WebBackend final : public Backend {
               int modifierBits);
   // Text that came without a key of its own (an input method, a dead key's character).
   void TypeText(std::string_view utf8) {
+    if (EndsPause()) return;
     for (uint8_t code : Cp437FromTextInput(utf8)) Enqueue({code});
+  }
+  // Codes from the page's own controls (touch buttons, a gamepad), as a key would give them.
+  void PressCodes(const std::vector<uint8_t>& codes) {
+    if (!EndsPause()) Enqueue(codes);
   }
   void Redraw() { schedule_.RequestRedraw(); }
   void SetHidden(bool hidden);
@@ -125,7 +134,16 @@ class WebBackend final : public Backend {
   void Sleep(Clock::duration duration, bool wakeOnKey);
 
   // There is a page to show the screen on.
-  bool Showable() const { return displayOpen_ && !hidden_; }
+  bool Showable() const { return displayOpen_ && !standStill_.Unseen(); }
+  // While paused or hidden the program stands still wherever it waits or polls; `mayShow` when
+  // the screen timeline lets the picture be shown there.
+  void HoldWhileStandingStill(bool mayShow);
+  // The key that ends a pause reaches the program no more than the Pause key did.
+  bool EndsPause();
+  // The tone and the page follow the program standing still or going on.
+  void StandStillChanged(bool wasHolding, bool wasPaused);
+  // Tells the page's live region what the screen says, when it says something new.
+  void AnnounceScreenText();
   void PresentIfDue();
   bool PresentIfDueBefore(Clock::time_point deadline);
   void Present(Clock::time_point now);
@@ -134,15 +152,10 @@ class WebBackend final : public Backend {
   // The speaker plays `hertz` from now on; `requested` when the program asked for it (not only
   // a tone taken up again).
   void StartTone(uint16_t hertz, bool requested);
-  // How long the page has been hidden in all, up to `now`.
-  Clock::duration HiddenSoFar(Clock::time_point now) const {
-    return hiddenBefore_ + (hidden_ ? now - hiddenSince_ : Clock::duration::zero());
-  }
 
   bool displayOpen_ = false;
-  bool hidden_ = false;
-  Clock::time_point hiddenSince_{};
-  Clock::duration hiddenBefore_{};  // the spells before the current one
+  StandStill standStill_;
+  std::string announcedText_;
   uint64_t waitsDone_ = 0;
   FrameImage frame_;
   EvenScaler scaler_;
@@ -212,11 +225,19 @@ int WebBackend::KeyDown(std::string_view code, std::string_view key, std::string
     schedule_.RequestRedraw();
     return kPreventDefault;
   }
+  if (code == "Pause" && !modifiers.control) {  // Ctrl with it is Break, which no game reads
+    const bool wasHolding = standStill_.Holding();
+    standStill_.Pause(Clock::now());
+    StandStillChanged(wasHolding, false);
+    return kPreventDefault;
+  }
   std::vector<uint8_t> codes = PcKeyCodes(press);
   if (codes.empty() && !SuppressesText(modifiers)) codes = Cp437FromTextInput(TypedText(key));
-  Enqueue(codes);
   // Keys the browser would use (scrolling, going back, its function keys) stay in the game.
   const bool named = press.key != PcKey::kCharacter && press.key != PcKey::kOther;
+  // Shift, Ctrl and Alt alone did not end a pause on the PC either.
+  if ((!codes.empty() || named) && EndsPause()) return kPreventDefault;
+  Enqueue(codes);
   return !codes.empty() || named ? kPreventDefault : 0;
 }
 
@@ -251,20 +272,46 @@ void WebBackend::PauseAudioWhenSilent() {
 // machine and not the browser's throttling.
 void WebBackend::SetHidden(bool hidden) {
   schedule_.RequestRedraw();
-  if (hidden == hidden_) return;
-  const auto now = Clock::now();
-  if (hidden) {
-    hiddenSince_ = now;
-  } else {
-    hiddenBefore_ += now - hiddenSince_;
-  }
-  hidden_ = hidden;
-  if (!speaker_) return;
-  if (hidden) {
-    speaker_->NoSound(now);
+  const bool wasHolding = standStill_.Holding();
+  const bool wasPaused = standStill_.Paused();
+  standStill_.SetUnseen(hidden, Clock::now());
+  StandStillChanged(wasHolding, wasPaused);
+}
+
+// The PC's Pause key held the program in its keyboard service until the next key; the same
+// here, and like a hidden page the held program is silent (a tone left sounding through a pause
+// of any length would be no use to anyone) and its clock leaves the time out.
+bool WebBackend::EndsPause() {
+  if (!standStill_.Paused()) return false;
+  const bool wasHolding = standStill_.Holding();
+  standStill_.EndsPause(Clock::now());
+  StandStillChanged(wasHolding, true);
+  return true;
+}
+
+void WebBackend::StandStillChanged(bool wasHolding, bool wasPaused) {
+  if (wasPaused != standStill_.Paused()) WebPausedChanged(standStill_.Paused() ? 1 : 0);
+  if (wasHolding == standStill_.Holding() || !speaker_) return;
+  if (standStill_.Holding()) {
+    speaker_->NoSound(Clock::now());
   } else if (programHertz_ != 0) {
     StartTone(programHertz_, false);
   }
+}
+
+void WebBackend::HoldWhileStandingStill(bool mayShow) {
+  while (standStill_.Holding()) {
+    if (mayShow) PresentIfDue();  // a page shown again while paused shows what stands
+    PauseAudioWhenSilent();
+    Sleep(audioRunning_ ? std::chrono::milliseconds(500) : kIdleWait, true);
+  }
+}
+
+void WebBackend::AnnounceScreenText() {
+  std::string text = ScreenTextForReaders();
+  if (text == announcedText_) return;
+  announcedText_ = std::move(text);
+  WebScreenText(announcedText_.c_str());
 }
 
 void WebBackend::StartTone(uint16_t hertz, bool requested) {
@@ -282,7 +329,7 @@ void WebBackend::StartTone(uint16_t hertz, bool requested) {
 void WebBackend::Sound(uint16_t hertz) {
   if (hertz < ToneSynthesizer::kLowestAudibleHertz) return;  // changes nothing
   programHertz_ = hertz;
-  if (!hidden_) StartTone(hertz, true);
+  if (!standStill_.Holding()) StartTone(hertz, true);
 }
 
 void WebBackend::NoSound() {
@@ -291,7 +338,7 @@ void WebBackend::NoSound() {
 }
 
 TimeOfDay WebBackend::Now() {
-  double day = WebDayMilliseconds() - MillisecondsOf(HiddenSoFar(Clock::now()));
+  double day = WebDayMilliseconds() - MillisecondsOf(standStill_.HeldSoFar(Clock::now()));
   if (day < 0) day += kMillisecondsPerDay;
   const auto clock =
       static_cast<uint64_t>(std::max(day, 0.0)) % static_cast<uint64_t>(kMillisecondsPerDay);
@@ -440,13 +487,10 @@ void WebBackend::Delay(uint16_t milliseconds) {
   auto deadline = start + std::chrono::milliseconds(milliseconds);
   ScreenMayBeShown(ShowPoint::kWait, start.time_since_epoch());
   while (true) {
-    if (hidden_) {
-      // Stands still until shown (see SetHidden), then waits what was left.
+    if (standStill_.Holding()) {
+      // Stands still until shown or the pause ends, then waits what was left.
       const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-      while (hidden_) {
-        PauseAudioWhenSilent();
-        Sleep(audioRunning_ ? std::chrono::milliseconds(500) : kIdleWait, true);
-      }
+      HoldWhileStandingStill(true);
       deadline = Clock::now() + left;
     }
     const bool framePutOff = PresentIfDueBefore(deadline);
@@ -463,14 +507,17 @@ void WebBackend::Delay(uint16_t milliseconds) {
 
 bool WebBackend::KeyPressed() {
   // A program that polls may be between two drawing steps; the timeline knows when it is not.
-  if (ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch())) PresentIfDue();
+  const bool mayShow = ScreenMayBeShown(ShowPoint::kPoll, Clock::now().time_since_epoch());
+  if (mayShow) PresentIfDue();
   YieldNowAndThen();
+  HoldWhileStandingStill(mayShow);
   return !keys_.empty();
 }
 
 uint8_t WebBackend::ReadKey() {
   bool waiting = false;
   while (true) {
+    HoldWhileStandingStill(waiting);
     if (!keys_.empty()) {
       waitingForKey_ = false;
       const uint8_t code = keys_.front();
@@ -486,6 +533,7 @@ uint8_t WebBackend::ReadKey() {
     PauseAudioWhenSilent();
     const auto now = Clock::now();
     waitingForKey_ = !schedule_.FrameWanted(now, Showable());
+    if (waitingForKey_) AnnounceScreenText();
     auto wakeAt = std::min(schedule_.NextFrameAt(now, Showable()), now + kIdleWait);
     // A fading tone ends within milliseconds; then the audio graph is paused.
     if (audioRunning_) wakeAt = std::min(wakeAt, now + milliseconds(50));
@@ -532,6 +580,16 @@ EMSCRIPTEN_KEEPALIVE void WebTypeText() {
   if (platform::gBackend == nullptr) return;
   gKeyText[kKeyTextBytes - 1] = 0;
   platform::gBackend->TypeText(gKeyText);
+}
+
+// Up to two codes from the page's own controls; -1 for none.
+EMSCRIPTEN_KEEPALIVE void WebPressCodes(int first, int second) {
+  if (platform::gBackend == nullptr) return;
+  std::vector<uint8_t> codes;
+  for (const int code : {first, second}) {
+    if (code >= 0 && code <= 255) codes.push_back(static_cast<uint8_t>(code));
+  }
+  platform::gBackend->PressCodes(codes);
 }
 
 EMSCRIPTEN_KEEPALIVE void WebRedraw() {

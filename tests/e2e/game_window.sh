@@ -44,7 +44,8 @@ start_game() {
   fi
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-  (cd "$work" && exec "$game" "$@" >"$work/stdout" 2>"$work/stderr") &
+  # Standard input from GAME_INPUT (a file or FIFO) where set, else none.
+  (cd "$work" && exec "$game" "$@" <"${GAME_INPUT:-/dev/null}" >"$work/stdout" 2>"$work/stderr") &
   game_pid=$!
 
   local window=""

@@ -59,7 +59,10 @@ faketime_library=$(find /usr/lib -path "*/faketime/libfaketimeMT.so.1" 2>/dev/nu
   fail "libfaketime is missing: install the Debian package faketime (make deps does)"
 at_frozen_time() {
   frozen=(/usr/bin/env "LD_PRELOAD=$faketime_library" "FAKETIME=2026-12-25 $1"
-          FAKETIME_DONT_FAKE_MONOTONIC=1)
+          FAKETIME_DONT_FAKE_MONOTONIC=1
+          # In the sanitizer build the preloaded clock comes before the sanitizer's runtime,
+          # which it would otherwise refuse.
+          "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 }
 
 # The rows in the all-time table's first entry of the score file $1 (after its 21-byte name and

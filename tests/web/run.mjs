@@ -10,7 +10,9 @@
 // server's types, compression and cache headers), shipped (the site's pages without test
 // hooks), offline (a reload without the server), update (a new build taken whole), manifest
 // (the manifests and icons, installable), imports (files read in under Dateien), recording (a
-// game's recording downloaded and replayed headless, then watched on the page). --reference-only
+// game's recording downloaded and replayed headless, then watched on the page), touchSixfall,
+// touchFivefall, touchQuintolin (played by taps on a phone), access (the page for keyboard and
+// screen reader users), pause (the Pause key), gamepad (played with a pad). --reference-only
 // runs the headless twin alone and writes its pictures to DIR; --keep-pictures keeps every page
 // picture compared there, not only those that differ. Exit code 0 when everything
 // held, 1 with the reasons otherwise, 2 for a wrong call or a missing site.
@@ -24,7 +26,9 @@ import * as importCases from './cases/imports.mjs';
 import * as recordingCases from './cases/recording.mjs';
 import * as screenCases from './cases/screen.mjs';
 import * as siteCases from './cases/site.mjs';
+import * as pageCases from './cases/page.mjs';
 import * as soundCases from './cases/sound.mjs';
+import * as touchCases from './cases/touch.mjs';
 import { launchBrowser } from './lib/browser.mjs';
 import { colourPng } from './lib/png.mjs';
 import { runReplay, snapshotColours, soundHertz } from './lib/reference.mjs';
@@ -32,8 +36,10 @@ import { serveSite } from './lib/server.mjs';
 import { fail, failures, options, outDir, testName, usage } from './lib/setup.mjs';
 import { scenarios } from './scenarios.mjs';
 
-const tests = { ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases,
-  ...siteCases, ...importCases, ...recordingCases };
+const tests = {
+  ...gameCases, ...fileCases, ...errorCases, ...screenCases, ...hiddenCases, ...soundCases,
+  ...siteCases, ...importCases, ...recordingCases, ...touchCases, ...pageCases,
+};
 
 // The twin's pictures alone, for writing scenarios before a site exists.
 function referenceOnly() {

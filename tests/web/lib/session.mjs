@@ -20,8 +20,13 @@ export class Session {
   }
 
   // Plays `steps` in the twin (in the same folder as the runs before) and then on a freshly
-  // opened page, comparing every snapshot; ends at the farewell.
-  async play(steps, { random = this.scenario.random ?? [], beforeFirstKey } = {}) {
+  // opened page, comparing every snapshot; ends at the farewell. `press` and `type` put a key
+  // and a text into the page (real key events unless given); `stage` is the size the game's
+  // stage is given first (null: the page's as it comes).
+  async play(steps, {
+    random = this.scenario.random ?? [], beforeFirstKey, press = pressKey, type = typeText,
+    stage = { width: 1280, height: 960 },
+  } = {}) {
     ++this.run;
     const label = `${this.scenario.game} run ${this.run}`;
     const twin = runReplay({
@@ -38,14 +43,16 @@ export class Session {
     await page.goto(hooks.testAddress(this.siteUrl, options.site, this.scenario.game, { random }));
     await hooks.waitForHooks(page);
     // Twice the graphics screen: the canvas shows it pixel-exact, at whole factors.
-    await hooks.sizeStage(page, 1280, 960);
+    if (stage) await hooks.sizeStage(page, stage.width, stage.height);
     // As a player would, the first key comes once the first screen stands.
     await hooks.untilWaitingForKey(page, `${label}: the first screen`);
     if (beforeFirstKey) await beforeFirstKey(page);
     for (const [index, step] of steps.entries()) {
       const where = `${label} step ${index + 1}${step.snap ? ` (${step.snap})` : ''}`;
-      if (step.type !== undefined) await typeText(page, step.type);
-      for (const key of step.keys ?? []) await pressKey(page, key);
+      if (step.type !== undefined) await type(page, step.type);
+      // `pageKeys`, where given, are what the page gets instead of `keys` (another way to the
+      // same screen).
+      for (const key of step.pageKeys ?? step.keys ?? []) await press(page, key);
       if (step.end) break;
       await hooks.untilWaitingForKey(page, where);
       if (step.check) await step.check(page, where);
