@@ -110,12 +110,17 @@ test: build build-asan web
 
 # Random keys through the three games for SECONDS in the sanitizer build, then KILLS kills of the
 # games around their saves. Each prints keys, games, peak memory (first against last minute) and
-# faults, and keeps every fault's reproducing script under $(ASAN_BUILD)/soak-faults.
+# faults, and keeps every fault's reproducing script under $(ASAN_BUILD)/soak-faults. Both phases
+# run whatever the first finds; the target fails when either found a fault.
 SECONDS ?= 600
 KILLS ?= 300
 soak: build-asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --seconds $(SECONDS) --faults soak-faults
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --kill-saves $(KILLS) --faults soak-faults
+	@cd $(ASAN_BUILD) || exit 1; keys=0; kills=0; \
+	ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --seconds $(SECONDS) --faults soak-faults || keys=$$?; \
+	ASAN_OPTIONS=detect_leaks=1 ./bin/fuzz_games --kill-saves $(KILLS) --faults soak-faults || kills=$$?; \
+	echo "soak: key phase $$([ $$keys = 0 ] && echo clean || echo "FAULTS (exit $$keys)"),"\
+	  "kill phase $$([ $$kills = 0 ] && echo clean || echo "FAULTS (exit $$kills)")"; \
+	[ $$keys = 0 ] && [ $$kills = 0 ]
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WEB_SITE)

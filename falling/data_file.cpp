@@ -19,10 +19,11 @@ void OpenWithDefault(platform::RecordFile& file, const std::string& path, size_t
   if (OpenOrCreate(file, path, recordSize)) platform::WriteRecord(file, defaultRecord);
 }
 
-void SaveFirstRecord(const std::string& path, size_t recordSize, const void* record) {
+void SaveFirstRecord(const std::string& path, size_t recordSize, const void* record,
+                     platform::Rest rest) {
   platform::RecordFile file;
   platform::Assign(file, path);
-  platform::RewriteAtomic(file, recordSize);
+  platform::RewriteAtomic(file, recordSize, rest);
   platform::WriteRecord(file, record);
   platform::Close(file);
 }

@@ -22,7 +22,9 @@ void OpenWithDefault(platform::RecordFile& file, const std::string& path, size_t
 // Replaces the file by one holding just `record`. It is written beside the old file, which it
 // takes the place of only once complete: a program that dies half-way leaves the old file whole
 // instead of none. A folder that takes no new file gets the record over the old file itself.
-void SaveFirstRecord(const std::string& path, size_t recordSize, const void* record);
+// With Rest::kKept the bytes of the old file after the first record stay.
+void SaveFirstRecord(const std::string& path, size_t recordSize, const void* record,
+                     platform::Rest rest = platform::Rest::kDropped);
 
 // Reads record 1 of a data file that this menu pass has just opened or created, and closes it.
 // Failing to open it now means someone took it away meanwhile: that is reported as a run-time

@@ -21,6 +21,25 @@ struct FallingPieces {
   uint8_t pieceNumber = 0;  // 0 until the first piece of the run is dealt
 };
 
+// The falling games' probe. The screen reads as background beyond its edges, so a piece that
+// slid over a wall top (above the walls the pixels allow it) would find no floor beside or
+// below the screen and fall until its coordinates wrap. Out there a place is taken, as by a
+// wall: every cell's square must lie on the screen at the sides, and at the bottom a fall step
+// short of the edge, since a piece settles at the first place refused, one step below the last
+// free one. So a piece never leaves the screen. Above the top a place stays free: pieces enter
+// and turn at the top of the well and fall back into view.
+template <typename S>
+bool CellsFreeOnScreen(const S& s) {
+  constexpr int h = S::kCellHalfSize;
+  for (const shape::Point& cell : s.cells) {
+    if (cell.x - h < 0 || cell.x + h >= platform::kScreenWidth ||
+        cell.y + h + kFallStep >= platform::kScreenHeight) {
+      return false;
+    }
+  }
+  return shape::CellsFree(s, 0);
+}
+
 // Tries the current piece one half cell lower. Where it fits, the piece moves there and its
 // outline is drawn in `outlineColor` (mending a settled cell line the erasing cut); the caller
 // then waits. Where it does not fit, the piece stays, erased, and false is returned; the refused
@@ -30,7 +49,7 @@ bool FallStep(FallingPieces<S>& pieces, int outlineColor) {
   shape::EraseOutline(pieces.currentPiece);
   shape::CopyShape(pieces.trialPiece, pieces.currentPiece);
   shape::MoveShape(pieces.trialPiece, 0, kFallStep);
-  if (!shape::CellsFree(pieces.trialPiece, 0)) return false;
+  if (!CellsFreeOnScreen(pieces.trialPiece)) return false;
   shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
   platform::SetColor(outlineColor);
   shape::DrawOutline(pieces.currentPiece);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "falling/data_file.h"
 #include "platform/cp437.h"
@@ -48,6 +49,51 @@ uint32_t GetLittleEndian(const uint8_t* in, int bytes) {
   uint32_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | in[i];
   return value;
+}
+
+// A save waits this long for another copy of the game that saves the same table.
+constexpr int kLockPatienceMilliseconds = 5000;
+constexpr uint16_t kNoticeMilliseconds = 3000;  // to read the notice below
+constexpr std::string_view kLockNotice =
+    "Die ewige TOP-TEN bleibt gesperrt; sie wird ohne Sperre gespeichert.";
+
+// The table as the score file holds it now, if it holds a whole one.
+std::optional<ScoreTable> StoredTable(const std::string& path) {
+  platform::RecordFile file;
+  platform::Assign(file, path);
+  platform::ResetUnchecked(file, kScoreTableBytes);
+  if (platform::IOResult() != 0) return std::nullopt;
+  std::optional<ScoreTable> table;
+  if (platform::FileSize(file) > 0) {
+    std::array<uint8_t, kScoreTableBytes> record{};
+    platform::ReadRecord(file, record.data());
+    table = DecodeTable(record.data());
+  }
+  platform::Close(file);
+  return table;
+}
+
+// The new entry goes into the table the file holds at this moment, by the place rule: another
+// copy of the game in the same folder may have saved its own entry since this one read the
+// file, and that entry stays. Read and saved under a lock on the file, so that of two copies
+// saving at once the later one reads what the earlier one saved.
+void SaveAllTimeEntry(HighScores& scores, const ScoreEntry& entry) {
+  platform::FileLock lock;
+  const platform::LockOutcome locked =
+      platform::LockForChange(lock, scores.scorePath, kLockPatienceMilliseconds);
+  if (locked == platform::LockOutcome::kHeldElsewhere) {
+    // A copy that hangs in its save must not hang this one as well.
+    platform::GotoXY(2, 14);
+    platform::TextColor(15);
+    platform::Write(platform::Cp437(kLockNotice));
+    platform::Delay(kNoticeMilliseconds);
+  }
+  if (const std::optional<ScoreTable> stored = StoredTable(scores.scorePath)) {
+    scores.allTime = *stored;
+    InsertEntry(scores.allTime, entry);
+  }
+  SaveFirstRecord(scores.scorePath, kScoreTableBytes, EncodeTable(scores.allTime).data());
+  platform::Unlock(lock);
 }
 
 }  // namespace
@@ -185,7 +231,7 @@ void UpdateTables(HighScores& scores, int32_t points, int16_t rows) {
   if (Qualifies(points, scores.allTime)) {
     EnterName(scores.playerName, scores.allTime, rows, points, kAllTimeEntryTitle);
     const ScoreEntry entry = MakeEntry(scores.playerName, points, rows);
-    SaveFirstRecord(scores.scorePath, kScoreTableBytes, EncodeTable(scores.allTime).data());
+    SaveAllTimeEntry(scores, entry);
     // The same name goes into today's table without asking again.
     InsertEntry(scores.today, entry);
     platform::ClrScr();

@@ -74,7 +74,7 @@ template <typename S>
 int32_t Drop(FallingPieces<S>& pieces, int soundOn, double timeScale) {
   int hertz = pieces.trialPiece.pivot.y + 60;
   const int start = hertz;
-  while (shape::CellsFree(pieces.trialPiece, 0)) {
+  while (CellsFreeOnScreen(pieces.trialPiece)) {
     shape::MoveShape(pieces.trialPiece, 0, kFallStep);
     platform::Sound(static_cast<uint16_t>(soundOn * hertz));
     platform::Delay(ScaledWait(timeScale, 20));
@@ -108,7 +108,7 @@ bool TryKeyAction(const ActionKeys& keys, uint8_t key, FallingPieces<S>& pieces,
     landed = true;
   }
   // Refused silently: the piece keeps its place.
-  if (shape::CellsFree(pieces.trialPiece, 0)) {
+  if (CellsFreeOnScreen(pieces.trialPiece)) {
     shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
   }
   return landed;

@@ -26,9 +26,12 @@ int32_t CalibrationDuration(int32_t t0, int32_t t1) {
 void FinishSpeedCheck(platform::RecordFile& file, int32_t calibrationTime) {
   platform::Delay(kAfterCalibrationWait);
   const std::array<uint8_t, kReal48Bytes> record = EncodeReal48(calibrationTime);
-  platform::Seek(file, 0);
-  platform::WriteRecord(file, record.data());
+  // Written as the tables are, beside the file and put in its place once on the disk, so that
+  // a program killed meanwhile leaves the old value, not a torn one. What a longer file holds
+  // after the first record stays.
+  const std::string path = file.path;
   platform::Close(file);
+  SaveFirstRecord(path, kReal48Bytes, record.data(), platform::Rest::kKept);
   platform::SetColor(15);
   platform::OutTextXY(420, 110, platform::Cp437("Fertig! Return drücken!"));
   platform::ReadLn();

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/platform_state.h"
@@ -32,6 +35,17 @@ constexpr std::string_view kNameAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kSuffixLength = 6;
 constexpr int kLongestLinkChain = 40;  // as many as the kernel follows
+
+// A file-size limit (ulimit -f) would kill the program with SIGXFSZ in the middle of a save,
+// without a word. Ignored, the write fails with EFBIG instead, and the program reports it as
+// the disk write error that every other failed save is; the old file stays as it was. Set when
+// the program starts, since a backend may write (a log, a snapshot) before the first save.
+[[maybe_unused]] const bool kFileSizeSignalIgnored = [] {
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  return true;
+}();
 
 int& LastIOResult() {
   static int result = 0;
@@ -67,6 +81,8 @@ bool IsWriteProtected(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && IsWriteProtected(path, info);
 }
 
+// Refusals are access denied; anything else that goes wrong while a file is made or opened
+// (no room or no inode for it, a file-size limit, the device failing) is the disk's fault.
 int ErrorCodeOf(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
@@ -75,12 +91,16 @@ int ErrorCodeOf(int error, const std::string& path) {
     case ENAMETOOLONG:
     case ELOOP:
       return kPathNotFound;
-    case ENOSPC:  // no room, or no inode, for a new file: the disk is full, not forbidden
-    case EDQUOT:
-    case EFBIG:
-      return kDiskWriteError;
-    default:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+    case EBUSY:
       return kAccessDenied;
+    default:
+      return kDiskWriteError;
   }
 }
 
@@ -155,6 +175,7 @@ void CloseQuietly(RecordFile& file) {
   file.replacementPath.clear();
   file.target.clear();
   file.inPlace = false;
+  file.keepRest = false;
   file.recordsWritten = 0;
 }
 
@@ -164,6 +185,28 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
     descriptor = open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
+}
+
+bool SyncRetrying(int descriptor) {
+  int result = 0;
+  do {
+    result = fsync(descriptor);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool TruncateRetrying(int descriptor, off_t length) {
+  int result = 0;
+  do {
+    result = ftruncate(descriptor, length);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// Linux lets the descriptor go even when close is interrupted, so that is no failure (and must
+// not be retried: the number may belong to another file by then).
+bool CloseReporting(int descriptor) {
+  return close(descriptor) == 0 || errno == EINTR;
 }
 
 void LockRetrying(int descriptor) {
@@ -274,8 +317,7 @@ bool RenameForbidden(const std::string& directory, const struct stat& old) {
 void SyncDirectory(const std::string& directory) {
   const int descriptor = OpenRetrying(directory, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return;
-  while (fsync(descriptor) != 0 && errno == EINTR) {
-  }
+  SyncRetrying(descriptor);
   close(descriptor);
 }
 
@@ -285,6 +327,42 @@ void SyncDirectory(const std::string& directory) {
   RunError(kDiskWriteError, path);
 }
 
+// The old file's bytes into its new replacement, in blocks: the records written next go over
+// its beginning, and what lies beyond them stays.
+void CopyOldFile(RecordFile& file) {
+  const int old = OpenRetrying(file.target, O_RDONLY | O_NONBLOCK);
+  if (old < 0) {
+    const std::string path = file.path;
+    CloseQuietly(file);
+    RunError(kDiskReadError, path);
+  }
+  std::vector<char> block(1 << 16);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = pread(old, block.data(), block.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      close(old);
+      const std::string path = file.path;
+      CloseQuietly(file);
+      RunError(kDiskReadError, path);
+    }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = pwrite(file.descriptor, block.data() + done,
+                                 static_cast<size_t>(got - done), offset + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        close(old);
+        FailWriting(file);
+      }
+      done += put;
+    }
+    offset += got;
+  }
+  close(old);
+}
+
 }  // namespace
 
 namespace detail {
@@ -292,6 +370,11 @@ namespace detail {
 void ResetFileState() {
   LastIOResult() = 0;
   FilesLookedAfter().clear();
+}
+
+FileLockHooks& LockHooksForTests() {
+  static FileLockHooks hooks;
+  return hooks;
 }
 
 }  // namespace detail
@@ -340,7 +423,7 @@ void Rewrite(RecordFile& file, size_t recordSize) {
   file.descriptor = descriptor;
 }
 
-void RewriteAtomic(RecordFile& file, size_t recordSize) {
+void RewriteAtomic(RecordFile& file, size_t recordSize, Rest rest) {
   StartEmpty(file, recordSize);
   const std::string target = FinalTarget(file.path);
   if (const int refusal = RewriteRefusal(target)) RunError(refusal, file.path);
@@ -373,6 +456,8 @@ void RewriteAtomic(RecordFile& file, size_t recordSize) {
   file.descriptor = descriptor;
   file.target = target;
   file.inPlace = inPlace;
+  file.keepRest = rest == Rest::kKept;
+  if (file.keepRest && !inPlace && exists) CopyOldFile(file);
 }
 
 int64_t FileSize(RecordFile& file) {
@@ -426,8 +511,9 @@ void Close(RecordFile& file) {
     // the way, as it would be if it were emptied first.
     const auto end =
         static_cast<off_t>(file.recordsWritten * static_cast<int64_t>(file.recordSize));
-    const bool stored = ftruncate(file.descriptor, end) == 0 && fsync(file.descriptor) == 0;
-    const bool closed = close(file.descriptor) == 0;
+    const bool stored =
+        (file.keepRest || TruncateRetrying(file.descriptor, end)) && SyncRetrying(file.descriptor);
+    const bool closed = CloseReporting(file.descriptor);
     file.descriptor = -1;
     file.inPlace = false;
     if (!stored || !closed) RunError(kDiskWriteError, file.path);
@@ -443,13 +529,60 @@ void Close(RecordFile& file) {
   const std::string temporary = std::move(file.replacementPath);
   file.replacementPath.clear();
   const bool replaced =
-      fsync(file.descriptor) == 0 && rename(temporary.c_str(), file.target.c_str()) == 0;
+      SyncRetrying(file.descriptor) && rename(temporary.c_str(), file.target.c_str()) == 0;
   if (!replaced) unlink(temporary.c_str());
   ForgetPending(temporary);
   close(file.descriptor);  // the records are on the disk already; this only lets go
   file.descriptor = -1;
   if (!replaced) RunError(kDiskWriteError, file.path);
   SyncDirectory(DirectoryOf(file.target));
+}
+
+LockOutcome LockForChange(FileLock& lock, const std::string& path, int patienceMilliseconds) {
+  Unlock(lock);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds);
+  bool waited = false;
+  for (;;) {
+    // Read-only and not blocking: a write-protected file is locked as well, a FIFO is not opened.
+    const int descriptor = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
+    if (descriptor < 0) return LockOutcome::kNothingToLock;
+    struct stat locked {};
+    if (fstat(descriptor, &locked) != 0 || !S_ISREG(locked.st_mode)) {
+      close(descriptor);
+      return LockOutcome::kNothingToLock;
+    }
+    while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {  // a file system without locks
+        close(descriptor);
+        return LockOutcome::kNothingToLock;
+      }
+      if (!waited && detail::LockHooksForTests().busy != nullptr) {
+        detail::LockHooksForTests().busy(path);
+      }
+      waited = true;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        close(descriptor);
+        return LockOutcome::kHeldElsewhere;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The holder may have put a new file in the place of the one locked here meanwhile: then
+    // the new one is what counts, and is locked in its turn.
+    struct stat named {};
+    if (stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino) {
+      lock.descriptor = descriptor;
+      if (detail::LockHooksForTests().taken != nullptr) detail::LockHooksForTests().taken(path);
+      return LockOutcome::kTaken;
+    }
+    close(descriptor);
+  }
+}
+
+void Unlock(FileLock& lock) {
+  if (lock.descriptor >= 0) close(lock.descriptor);
+  lock.descriptor = -1;
 }
 
 // A program that was killed while saving leaves its replacement behind, and a program starting

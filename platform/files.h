@@ -15,6 +15,7 @@ struct RecordFile {
   std::string replacementPath;  // set by RewriteAtomic: Close moves it over `target`
   std::string target;           // the file a RewriteAtomic replaces: `path` with links followed
   bool inPlace = false;         // RewriteAtomic writes over `target` itself; Close cuts it short
+  bool keepRest = false;        // ... unless the bytes after the records written are to stay
   int64_t recordsWritten = 0;   // the end of what was written, for an in-place rewrite
 };
 
@@ -37,12 +38,41 @@ void Rewrite(RecordFile& file, size_t recordSize);
 // then can a failure on the way leave it part old, part new; a write-protected file is refused
 // exactly as by Rewrite. A full disk is a disk write error. A failure ends the program with its
 // run-time error and leaves no new file behind, whichever way the program ends.
-void RewriteAtomic(RecordFile& file, size_t recordSize);
+//
+// With Rest::kKept the new file starts as a copy of the old one, so the records written go over
+// its beginning and whatever lies beyond them stays, as when a file is written over in place.
+enum class Rest { kDropped, kKept };
+void RewriteAtomic(RecordFile& file, size_t recordSize, Rest rest = Rest::kDropped);
 int64_t FileSize(RecordFile& file);  // whole records
 void Seek(RecordFile& file, int64_t record);
 void ReadRecord(RecordFile& file, void* record);  // past the end: disk read error
 void WriteRecord(RecordFile& file, const void* record);
 void Close(RecordFile& file);
+
+// A lock for changing a data file from what it holds at the moment: read it again under the
+// lock, change that and save it (RewriteAtomic), then Unlock. Two copies of a game in one folder
+// (two players, or a folder shared over a network) then never save over each other's change.
+// The lock is on the file itself, whichever file the name leads to when the lock is taken: a
+// copy that waited while the other replaced it locks the new file. A missing file, or one that
+// is not a plain file, has nothing to lock (the save that follows reports what it must).
+// A lock that another program still holds after `patienceMilliseconds` (a copy that hangs, or
+// was stopped in its save) is not waited for any longer.
+struct FileLock {
+  int descriptor = -1;
+};
+enum class LockOutcome { kTaken, kNothingToLock, kHeldElsewhere };
+LockOutcome LockForChange(FileLock& lock, const std::string& path, int patienceMilliseconds);
+void Unlock(FileLock& lock);
+
+namespace detail {
+// Hold points for tests of two programs changing one file: `taken` once the lock is held, before
+// the file is read again; `busy` when another program holds the lock and the wait begins.
+struct FileLockHooks {
+  void (*taken)(const std::string& path) = nullptr;
+  void (*busy)(const std::string& path) = nullptr;
+};
+FileLockHooks& LockHooksForTests();
+}  // namespace detail
 
 // Removes what RewriteAtomics of `path` left beside the file when their program was killed
 // before Close: files named like the file with "." and six letters or digits, and only those

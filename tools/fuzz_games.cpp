@@ -234,11 +234,25 @@ ChildEnd WaitFor(pid_t child) {
   return end;
 }
 
+// The address sanitizer keeps freed memory back for a while (its quarantine, 256 MB) to catch
+// uses after free. In the driver that would only pile up what its runs' scripts and files used,
+// and every child would start with it; so the driver gives it back before each fork, and its
+// figures show the games' growth. The children keep their own quarantine whole.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+void ReleaseDriverMemory() {
+  __sanitizer_purge_allocator();
+}
+#else
+void ReleaseDriverMemory() {}
+#endif
+
 pid_t StartGame(const Game& game, const fs::path& directory, const fs::path& script,
                 const fs::path& errors, platform::TimeOfDay start, Counters& counters,
                 unsigned timeoutSeconds) {
   std::fflush(stdout);
   std::fflush(stderr);
+  ReleaseDriverMemory();
   const pid_t child = fork();
   if (child < 0) {
     std::perror("fuzz_games: fork");
@@ -585,10 +599,11 @@ int Fuzz(const Options& options) {
     const std::string script = ScriptMaker(game, rng).Make(KeyBudget(rng));
     WriteFile(scriptPath, script);
 
-    // A child starts with the driver's pages; what it adds is the game's own.
-    const long driverRss = CurrentRssKilobytes();
     const pid_t child =
         StartGame(game, directory, scriptPath, errorsPath, start, counters, options.timeoutSeconds);
+    // A child starts with the driver's pages as they were at the fork; what it adds is the
+    // game's own.
+    const long driverRss = CurrentRssKilobytes();
     const ChildEnd end = WaitFor(child);
     ++runs;
     ++runsOf[gameIndex];
@@ -699,9 +714,15 @@ std::vector<SaveCase> SaveCases() {
     keyPasses += "wait 5\nkey t\nkey x\n" + KeyDialog(other) + "wait 5\nkey t\nkey x\n" +
                  KeyDialog(defaults);
   }
+  // The speed check from the menu, saving its value over the one the folder started with;
+  // Return after the fall ends it.
+  const std::string speedCheck = "key x\nkey g\nkey x\nwait 100000\nkey Enter\n";
+  const std::string noSave = "key x\nkey e\nkey x\n";
   return {
       {"sixfall score file", &sixfall, "sixsc", sixfallGame, "", "key x\n"},
       {"fivefall score file", &fivefall, "highsc", fivefallGame, "", "key x\n"},
+      {"sixfall speed file", &sixfall, "sixsped", speedCheck, "", noSave},
+      {"fivefall speed file", &fivefall, "speed", speedCheck, "", noSave},
       {"fivefall key file", &fivefall, "ftast", keyPasses,
        "key x\nkey t\nkey x\n" + KeyDialog(other), "key x\nkey e\nkey x\n"},
   };

@@ -104,30 +104,13 @@ Arguments ParseArguments(int argc, char** argv) {
   return arguments;
 }
 
-// Standard input can be read only once, and the script is read twice: it goes to a file of its
-// own first, which vanishes with the process.
-std::FILE* KeepStandardInput() {
-  std::FILE* copy = std::tmpfile();
-  if (copy == nullptr)
-    Fail(std::string("cannot keep the script from standard input: ") + std::strerror(errno));
-  char block[1 << 16];
-  size_t length;
-  while ((length = std::fread(block, 1, sizeof block, stdin)) > 0) {
-    if (std::fwrite(block, 1, length, copy) != length) {
-      Fail(std::string("cannot keep the script from standard input: ") + std::strerror(errno));
-    }
-  }
-  if (std::ferror(stdin)) Fail(std::string("cannot read the script: ") + std::strerror(errno));
-  return copy;
-}
-
-// The script, opened where replay was started, is checked as a whole before the game starts
-// and then read again item by item as the game goes, however long it is.
+// The script is read once, as a stream, so that a pipe, a FIFO or a process substitution
+// replays as a file would: it is checked as a whole before the game starts, and then read from
+// memory item by item as the game goes. A line too long for a script (a device, binary data)
+// ends the reading.
 std::shared_ptr<platform::ScriptReader> OpenScript(const std::string& path) {
-  std::FILE* file = nullptr;
-  if (path == "-") {
-    file = KeepStandardInput();
-  } else {
+  std::FILE* file = stdin;
+  if (path != "-") {
     // A directory opens like a file but reads as nothing: that would replay an empty script.
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
@@ -135,14 +118,15 @@ std::shared_ptr<platform::ScriptReader> OpenScript(const std::string& path) {
     file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) Fail("cannot read script " + path + ": " + std::strerror(errno));
   }
-  std::rewind(file);
-  const std::string error = platform::FirstScriptError(file);
+  std::string text;
+  std::string error = platform::ReadScriptText(file, text);
+  if (file != stdin) std::fclose(file);
+  if (error.empty()) error = platform::FirstScriptError(text);
   if (!error.empty()) {
     std::cerr << "script " << error << '\n';
     std::exit(kUsageError);
   }
-  std::rewind(file);
-  auto reader = std::make_shared<platform::ScriptReader>(file);
+  auto reader = std::make_shared<platform::ScriptReader>(std::move(text));
   const platform::ScriptItem* first = reader->Peek();
   if (first != nullptr && first->kind == platform::ScriptItem::Kind::kRecording) {
     Fail(path + " is a recording: replay --play " + path);

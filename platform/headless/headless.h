@@ -56,12 +56,23 @@ std::string RecordingCheckText(uint64_t check);  // 16 hexadecimal digits
 std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
 std::string TimeOfDayText(const TimeOfDay& time);
 
-// A script file read a line at a time as its items are wanted, so that a script of any length
-// takes no more memory than its longest line. Gives the items ParseScript would give.
+// What one line of a script gives: the keys of a key or type line, one byte each, or one item.
+struct ParsedLine {
+  std::string keys;
+  ScriptItem item;
+  bool hasItem = false;
+};
+
+// A script read a line at a time as its items are wanted, so that a script of any length takes
+// no more memory than its longest line, at a byte per key. Gives the items ParseScript would
+// give. A line longer than 1 MiB is an error (a device or a binary file is no script); errors
+// quote at most a few dozen characters of the line.
 class ScriptReader {
  public:
   // Reads `file` from where it stands, and closes it.
   explicit ScriptReader(std::FILE* file);
+  // Reads the script text itself.
+  explicit ScriptReader(std::string text);
   ~ScriptReader();
   ScriptReader(const ScriptReader&) = delete;
   ScriptReader& operator=(const ScriptReader&) = delete;
@@ -75,20 +86,32 @@ class ScriptReader {
   const std::string& error() const { return error_; }
 
  private:
-  std::FILE* file_;
-  char* line_ = nullptr;  // getline's buffer
-  size_t capacity_ = 0;
+  bool ReadNextLine();  // false at the end or at a bad line
+
+  std::FILE* file_ = nullptr;
+  std::string text_;  // read instead of a file
+  size_t textAt_ = 0;
+  std::string line_;  // the line read last from the file
   int lineNumber_ = 0;
-  std::vector<ScriptItem> items_;  // of the line read last
-  size_t next_ = 0;                // the first of them not yet given out
+  ParsedLine parsed_;   // of the line read last
+  size_t nextKey_ = 0;  // the first of its keys not yet given out
+  bool itemTaken_ = false;
+  ScriptItem key_;  // the key Peek shows
   std::string error_;
   class LineParser;  // what the lines so far have said (a recording's are read in context)
   std::unique_ptr<LineParser> parser_;
 };
 
-// The first error of the script in `file` from where it stands to its end, "" when it has none:
-// the whole script checked before a program starts, without keeping its items.
+// The first error of the script in `file` from where it stands to its end, or in `text`; ""
+// when it has none: the whole script checked before a program starts, without keeping its
+// items.
 std::string FirstScriptError(std::FILE* file);
+std::string FirstScriptError(std::string_view text);
+
+// Reads a script from `file` to its end, once (a pipe or a terminal can be read only once), into
+// `text`. Returns "" or the error of the line that could not be read or is too long; reading
+// stops there, so a device that never ends a line is read no further than the limit.
+std::string ReadScriptText(std::FILE* file, std::string& text);
 
 struct HeadlessOptions {
   TimeOfDay start{10, 0, 0, 0};

@@ -159,25 +159,61 @@ std::optional<Number> ParseNumber(std::string_view text) {
   return value;
 }
 
+// A line longer than this is taken for a file that is no script (a device, binary data).
+constexpr size_t kLongestLine = size_t{1} << 20;
+// Of a word that an error message quotes, no more than this.
+constexpr size_t kLongestQuote = 40;
+
 std::string LineError(int lineNumber, const std::string& message) {
   return "line " + std::to_string(lineNumber) + ": " + message;
 }
 
+// `word` for a message, in quotes: its beginning and "..." when it is long, cut between two
+// characters. Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(...) for an
+// overlapping copy.
+std::string Quoted(std::string_view word) {
+  std::string quoted = "'";
+  if (word.size() <= kLongestQuote) {
+    quoted.append(word);
+  } else {
+    size_t end = kLongestQuote;
+    while (end > 0 && (static_cast<uint8_t>(word[end]) & 0xC0) == 0x80) --end;
+    quoted.append(word.substr(0, end));
+    quoted += "...";
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+// The first blank-separated word of `text` from `at` on, and `at` moved past it; empty at the
+// end.
+std::string_view NextWord(std::string_view text, size_t& at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  const size_t start = at;
+  while (at < text.size() && !IsBlank(text[at])) ++at;
+  return text.substr(start, at - start);
+}
+
 // One line at a time, so that text in memory and a file read line by line give the same items.
+// A key or type line gives its keys, one byte each; any other line at most one item.
 class Parser {
  public:
-  // Appends the items of `line` (without its line end) to `items`. Returns the error, "line N:
-  // ...", and then appends nothing.
-  std::string ParseLine(std::string_view line, int lineNumber, std::vector<ScriptItem>& items) {
+  // Parses `line` (without its line end) into `parsed`. Returns the error, "line N: ...", and
+  // then `parsed` holds nothing.
+  std::string ParseLine(std::string_view line, int lineNumber, ParsedLine& parsed) {
     lineNumber_ = lineNumber;
-    items_ = &items;
+    parsed_ = &parsed;
+    parsed.keys.clear();
+    parsed.hasItem = false;
     error_.clear();
-    const size_t before = items.size();
     const uint64_t checkBefore = check_;
     Parse(line);
     // The check covers every line before its own, as written.
     if (recording_ && !checked_) check_ = AddToRecordingCheck(checkBefore, line);
-    if (!error_.empty()) items.resize(before);
+    if (!error_.empty()) {
+      parsed.keys.clear();
+      parsed.hasItem = false;
+    }
     return std::move(error_);
   }
 
@@ -186,13 +222,7 @@ class Parser {
     if (error_.empty()) error_ = LineError(lineNumber_, message);
   }
 
-  void AddKey(uint8_t code) {
-    ScriptItem item;
-    item.kind = ScriptItem::Kind::kKey;
-    item.line = lineNumber_;
-    item.code = code;
-    items_->push_back(std::move(item));
-  }
+  void AddKey(uint8_t code) { parsed_->keys.push_back(static_cast<char>(code)); }
 
   void AddExtendedKey(uint8_t scan) {
     AddKey(0);
@@ -237,7 +267,7 @@ class Parser {
       if (word.substr(0, prefix.size()) != prefix) continue;
       const std::optional<unsigned> value = ParseNumber<unsigned>(word.substr(prefix.size()));
       if (!value || *value > 255) {
-        Fail("bad key code '" + std::string(word) + "' (0..255)");
+        Fail("bad key code " + Quoted(word) + " (0..255)");
       } else if (prefix == "scan:") {
         AddExtendedKey(static_cast<uint8_t>(*value));
       } else {
@@ -250,24 +280,28 @@ class Parser {
       AddCharacters(word);
       return;
     }
-    Fail("unknown key '" + std::string(word) + "'");
+    Fail("unknown key " + Quoted(word));
   }
 
   void Parse(std::string_view line) {
-    // Kept from line to line: a script of a million lines makes no million allocations.
+    size_t at = 0;
+    const std::string_view command = NextWord(line, at);
+    if (command.empty() || command.front() == '#') return;
+    // Kept from line to line: a script of a million lines makes no million allocations. A key
+    // line's words are taken as they come instead: a line of a million keys keeps no list.
     static thread_local std::vector<std::string_view> words;
-    Words(line, words);
-    if (words.empty() || words.front().front() == '#') return;
-    const std::string_view command = words.front();
+    words.clear();
+    if (command != "key" && command != "type") Words(line.substr(at), words);
     // From a pointer and a size: older standard libraries (the browser build's) lack the
     // constructor from iterators.
-    const std::span<const std::string_view> arguments(words.data() + 1, words.size() - 1);
+    const std::span<const std::string_view> arguments(words.data(), words.size());
     const bool handled = ParseRecordingCommand(command, arguments);
     afterAt_ = command == "at";
     if (handled) return;
     if (command == "key") {
-      if (arguments.empty()) return Fail("key needs at least one key");
-      for (std::string_view word : arguments) {
+      std::string_view word = NextWord(line, at);
+      if (word.empty()) return Fail("key needs at least one key");
+      for (; !word.empty(); word = NextWord(line, at)) {
         ParseKey(word);
         if (!error_.empty()) return;
       }
@@ -281,33 +315,23 @@ class Parser {
       const std::optional<uint32_t> milliseconds =
           arguments.size() == 1 ? ParseNumber<uint32_t>(arguments[0]) : std::nullopt;
       if (!milliseconds) return Fail("wait needs one number of milliseconds");
-      ScriptItem item;
-      item.kind = ScriptItem::Kind::kWait;
-      item.line = lineNumber_;
-      item.milliseconds = *milliseconds;
-      items_->push_back(std::move(item));
+      AddItem(ScriptItem::Kind::kWait).milliseconds = *milliseconds;
     } else if (command == "random") {
       if (arguments.empty()) return Fail("random needs at least one value");
-      ScriptItem item;
-      item.kind = ScriptItem::Kind::kRandom;
-      item.line = lineNumber_;
+      std::vector<uint32_t> values;
       for (std::string_view word : arguments) {
         const std::optional<uint32_t> value = ParseNumber<uint32_t>(word);
-        if (!value) return Fail("bad random value '" + std::string(word) + "'");
-        item.values.push_back(*value);
+        if (!value) return Fail("bad random value " + Quoted(word));
+        values.push_back(*value);
       }
-      items_->push_back(std::move(item));
+      AddItem(ScriptItem::Kind::kRandom).values = std::move(values);
     } else if (command == "snap") {
       if (arguments.size() != 1 || !IsFileName(arguments[0])) {
         return Fail("snap needs one name of letters, digits, '-', '_' or '.'");
       }
-      ScriptItem item;
-      item.kind = ScriptItem::Kind::kSnap;
-      item.line = lineNumber_;
-      item.name = std::string(arguments[0]);
-      items_->push_back(std::move(item));
+      AddItem(ScriptItem::Kind::kSnap).name = std::string(arguments[0]);
     } else {
-      Fail("unknown command '" + std::string(command) + "'");
+      Fail("unknown command " + Quoted(command));
     }
   }
 
@@ -368,18 +392,12 @@ class Parser {
     checked_ = true;
   }
 
-  // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(...) for an overlapping copy.
-  static std::string Quoted(std::string_view word) {
-    std::string quoted = "'";
-    quoted.append(word);
-    quoted += '\'';
-    return quoted;
-  }
-
   ScriptItem& AddItem(ScriptItem::Kind kind) {
-    ScriptItem& item = items_->emplace_back();
+    ScriptItem& item = parsed_->item;
+    item = ScriptItem{};
     item.kind = kind;
     item.line = lineNumber_;
+    parsed_->hasItem = true;
     return item;
   }
 
@@ -484,7 +502,7 @@ class Parser {
     return true;
   }
 
-  std::vector<ScriptItem>* items_ = nullptr;
+  ParsedLine* parsed_ = nullptr;
   std::string error_;
   int lineNumber_ = 0;
   bool sawCommand_ = false;
@@ -510,21 +528,54 @@ std::string_view WithoutLineEnd(std::string_view line) {
   return line;
 }
 
-// The next line of `file` into getline's buffer; false at the end of the file, or with `error`
-// set when it cannot be read.
-bool ReadLine(std::FILE* file, char*& buffer, size_t& capacity, int& lineNumber,
-              std::string_view& line, std::string& error) {
+std::string TooLong(int lineNumber) {
+  return LineError(lineNumber, "longer than " + std::to_string(kLongestLine) + " bytes");
+}
+
+// The next line of `file` into `buffer`, without its line end; false at the end of the file,
+// or with `error` set when it cannot be read or is too long to be a script's line.
+bool ReadLine(std::FILE* file, std::string& buffer, int& lineNumber, std::string& error) {
+  buffer.clear();
   errno = 0;
-  const ssize_t length = getline(&buffer, &capacity, file);
-  if (length < 0) {
+  int c = 0;
+  while ((c = getc_unlocked(file)) != EOF && c != '\n') {
+    if (buffer.size() >= kLongestLine) {
+      error = TooLong(lineNumber + 1);
+      return false;
+    }
+    buffer.push_back(static_cast<char>(c));
+  }
+  if (c == EOF) {
     if (std::ferror(file)) {
       error = LineError(lineNumber + 1, std::string("cannot be read: ") + std::strerror(errno));
+      return false;
     }
-    return false;
+    if (buffer.empty()) return false;  // the end; a last line without a line end still counts
   }
   ++lineNumber;
-  line = WithoutLineEnd(std::string_view(buffer, static_cast<size_t>(length)));
+  if (!buffer.empty() && buffer.back() == '\r') buffer.pop_back();
   return true;
+}
+
+// The next line of `text` from `at` on, and `at` moved past it; false at its end.
+bool NextLine(std::string_view text, size_t& at, std::string_view& line) {
+  if (at > text.size()) return false;
+  size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) end = text.size();
+  line = WithoutLineEnd(text.substr(at, end - at));
+  at = end + 1;
+  return true;
+}
+
+// Hands the items of a parsed line to `items`, the keys one item each.
+void AppendItems(ParsedLine& parsed, int lineNumber, std::vector<ScriptItem>& items) {
+  for (const char code : parsed.keys) {
+    ScriptItem& item = items.emplace_back();
+    item.kind = ScriptItem::Kind::kKey;
+    item.line = lineNumber;
+    item.code = static_cast<uint8_t>(code);
+  }
+  if (parsed.hasItem) items.push_back(std::move(parsed.item));
 }
 
 }  // namespace
@@ -532,18 +583,17 @@ bool ReadLine(std::FILE* file, char*& buffer, size_t& capacity, int& lineNumber,
 ScriptParse ParseScript(std::string_view text) {
   ScriptParse result;
   Parser parser;
+  ParsedLine parsed;
   int lineNumber = 0;
   size_t at = 0;
-  while (at <= text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    result.error =
-        parser.ParseLine(WithoutLineEnd(text.substr(at, end - at)), ++lineNumber, result.items);
+  std::string_view line;
+  while (NextLine(text, at, line)) {
+    result.error = parser.ParseLine(line, ++lineNumber, parsed);
     if (!result.error.empty()) {
       result.items.clear();
       break;
     }
-    at = end + 1;
+    AppendItems(parsed, lineNumber, result.items);
   }
   if (result.error.empty()) result.error = parser.Finish(lineNumber);
   if (!result.error.empty()) result.items.clear();
@@ -586,50 +636,99 @@ class ScriptReader::LineParser : public Parser {};
 ScriptReader::ScriptReader(std::FILE* file)
     : file_(file), parser_(std::make_unique<LineParser>()) {}
 
+ScriptReader::ScriptReader(std::string text)
+    : text_(std::move(text)), parser_(std::make_unique<LineParser>()) {}
+
 ScriptReader::~ScriptReader() {
-  std::free(line_);
   if (file_ != nullptr) std::fclose(file_);
 }
 
-const ScriptItem* ScriptReader::Peek() {
-  if (next_ < items_.size()) return &items_[next_];
-  while (next_ == items_.size()) {
-    items_.clear();
-    next_ = 0;
+bool ScriptReader::ReadNextLine() {
+  if (!error_.empty()) return false;
+  bool read = false;
+  if (file_ != nullptr) {
+    read = ReadLine(file_, line_, lineNumber_, error_);
+    if (read) error_ = parser_->ParseLine(line_, lineNumber_, parsed_);
+  } else if (!text_.empty()) {
     std::string_view line;
-    if (!error_.empty() || file_ == nullptr) return nullptr;
-    if (!ReadLine(file_, line_, capacity_, lineNumber_, line, error_)) {
-      if (error_.empty()) error_ = parser_->Finish(lineNumber_);
-      return nullptr;
-    }
-    error_ = parser_->ParseLine(line, lineNumber_, items_);
+    read = NextLine(text_, textAt_, line);
+    if (read) error_ = parser_->ParseLine(line, ++lineNumber_, parsed_);
   }
-  return &items_[next_];
+  if (!read && error_.empty()) error_ = parser_->Finish(lineNumber_);
+  if (!read) {
+    parsed_.keys.clear();
+    parsed_.hasItem = false;
+  }
+  nextKey_ = 0;
+  itemTaken_ = false;
+  return read && error_.empty();
+}
+
+const ScriptItem* ScriptReader::Peek() {
+  for (;;) {
+    if (nextKey_ < parsed_.keys.size()) {
+      key_.kind = ScriptItem::Kind::kKey;
+      key_.line = lineNumber_;
+      key_.code = static_cast<uint8_t>(parsed_.keys[nextKey_]);
+      return &key_;
+    }
+    if (parsed_.hasItem && !itemTaken_) return &parsed_.item;
+    if (!ReadNextLine()) return nullptr;
+  }
 }
 
 void ScriptReader::Pop() {
-  if (next_ < items_.size()) ++next_;
+  if (nextKey_ < parsed_.keys.size()) {
+    ++nextKey_;
+  } else if (parsed_.hasItem) {
+    itemTaken_ = true;
+  }
 }
 
 std::optional<ScriptItem> ScriptReader::Next() {
-  if (Peek() == nullptr) return std::nullopt;
-  return std::move(items_[next_++]);
+  const ScriptItem* item = Peek();
+  if (item == nullptr) return std::nullopt;
+  ScriptItem taken = *item;
+  Pop();
+  return taken;
 }
 
 std::string FirstScriptError(std::FILE* file) {
   Parser parser;
-  std::vector<ScriptItem> items;
-  char* buffer = nullptr;
-  size_t capacity = 0;
+  ParsedLine parsed;
+  std::string line;
   int lineNumber = 0;
-  std::string_view line;
   std::string error;
-  while (error.empty() && ReadLine(file, buffer, capacity, lineNumber, line, error)) {
-    items.clear();
-    error = parser.ParseLine(line, lineNumber, items);
+  while (error.empty() && ReadLine(file, line, lineNumber, error)) {
+    error = parser.ParseLine(line, lineNumber, parsed);
   }
   if (error.empty()) error = parser.Finish(lineNumber);
-  std::free(buffer);
+  return error;
+}
+
+std::string FirstScriptError(std::string_view text) {
+  Parser parser;
+  ParsedLine parsed;
+  int lineNumber = 0;
+  size_t at = 0;
+  std::string_view line;
+  std::string error;
+  while (error.empty() && NextLine(text, at, line)) {
+    error = parser.ParseLine(line, ++lineNumber, parsed);
+  }
+  if (error.empty()) error = parser.Finish(lineNumber);
+  return error;
+}
+
+std::string ReadScriptText(std::FILE* file, std::string& text) {
+  text.clear();
+  std::string line;
+  int lineNumber = 0;
+  std::string error;
+  while (ReadLine(file, line, lineNumber, error)) {
+    text += line;
+    text += '\n';
+  }
   return error;
 }
 

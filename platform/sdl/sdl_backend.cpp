@@ -10,11 +10,13 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/present/frame_image.h"
+#include "platform/sdl/display_failure.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/hold_keys.h"
@@ -133,10 +135,10 @@ bool RealDisplay() {
 bool SdlBackend::OpenDisplay() {
   if (WindowOpen()) return true;
   KeepLateWakeupsHarmless();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return ReportDisplayFailure(SDL_GetError());
   if (!RealDisplay()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
+    return ReportDisplayFailure("");  // SDL found no display it could use
   }
   speaker_.Open();
   if (gSyntheticKeyEvent.load() == 0) {
@@ -175,8 +177,9 @@ bool SdlBackend::OpenDisplay() {
     }
   }
   if (presenter_ == nullptr) {
+    const std::string why = SDL_GetError();
     CloseDisplay();
-    return false;
+    return ReportDisplayFailure(why);
   }
   frame_.Invalidate();
   presenterStale_ = true;

@@ -15,4 +15,12 @@ timeout 20 "$DEMO" </dev/null >"$WORK/demo.out" 2>"$WORK/demo.err" || status=$?
 [[ $status -eq 1 ]] || fail "exit code $status, expected 1"
 grep -qxF "Graphics error: graphics not initialized (use InitGraph)" \
   "$WORK/demo.out" "$WORK/demo.err" || fail "no graphics error reported"
+# Before that report the platform says why: no display set, or the one named not reachable.
+grep -qF "cannot open the screen: no display is set" "$WORK/demo.err" ||
+  fail "no reason given without a display: $(cat "$WORK/demo.err")"
+status=0
+DISPLAY=:987 timeout 20 "$DEMO" </dev/null >"$WORK/demo.out" 2>"$WORK/demo.err" || status=$?
+[[ $status -eq 1 ]] || fail "exit code $status with an unreachable display, expected 1"
+grep -qF "cannot open the screen on display :987 (DISPLAY): it cannot be reached" \
+  "$WORK/demo.err" || fail "the unreachable display is not named: $(cat "$WORK/demo.err")"
 echo "no display test passed"

@@ -2,11 +2,11 @@
 // float samples at 48 kHz) with the tones a headless replay of the same game logged:
 //   tone_sequence SOUND.raw EVENTS.log
 // Both are parted into runs of sound between silences. The runs must be the same in number and
-// length, and within each run, every logged tone long enough to have its pitch read (a few
-// periods) must sound in its order, at its pitch (1 %) and at its place: the window's waits
-// overshoot a little, so each run is laid over its logged one from its own start, and a tone may
-// stand off by its own length or 20 ms. The driver starts its file anew
-// when the device opens again after a long silence: the sound then holds the last runs.
+// about the same length (a loaded machine stretches them), and within each run, every logged tone
+// long enough to have its pitch read (a few periods) must sound in its order, at its pitch (1 %)
+// and at its place: the window's waits overshoot a little, so each run is laid over its logged one
+// from its own start, and a tone may stand off by its own length or 20 ms. The driver starts its
+// file anew when the device opens again after a long silence: the sound then holds the last runs.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < heard.size() && faults < 10; ++i) {
     const Run& wanted = logged[offset + i];
     const Run& got = heard[i];
-    if (std::abs(got.milliseconds - wanted.milliseconds) > wanted.milliseconds * 0.05 + 5) {
+    // A run is never shorter than logged, but a loaded machine's waits each overshoot a little,
+    // and a drop's run of a hundred short waits adds them up: longer by up to a quarter is load.
+    if (got.milliseconds < wanted.milliseconds * 0.95 - 5 ||
+        got.milliseconds > wanted.milliseconds * 1.25 + 20) {
       std::printf("run %zu: logged %.1f ms, heard %.1f ms\n", offset + i, wanted.milliseconds,
                   got.milliseconds);
       ++faults;

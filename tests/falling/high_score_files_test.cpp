@@ -176,6 +176,23 @@ TEST_F(AfterGame, SavingReplacesALongFileByOneRecord) {
             1);
 }
 
+// Another copy of the game in the same folder saved its entry after this one read the file:
+// the new entry goes into what the file holds now, and the tables shown next have both.
+TEST_F(AfterGame, SavingPlacesTheEntryIntoWhatTheFileHoldsNow) {
+  Start("type Anna\nkey Enter\n", DefaultTable());
+  ScoreTable savedMeanwhile = DefaultTable();
+  InsertEntry(savedMeanwhile, MakeEntry("Bert", 700, 6));
+  InsertEntry(savedMeanwhile, MakeEntry("Cleo", 300, 2));
+  WriteBytes(Path(), Bytes(savedMeanwhile));
+  UpdateTables(scores, 500, 4);
+  const ScoreTable stored = FileTable();
+  EXPECT_EQ(stored.rows[0], MakeEntry("Bert", 700, 6));
+  EXPECT_EQ(stored.rows[1], MakeEntry("Anna", 500, 4));
+  EXPECT_EQ(stored.rows[2], MakeEntry("Cleo", 300, 2));
+  EXPECT_EQ(scores.allTime, stored);
+  EXPECT_EQ(scores.today.rows[0], MakeEntry("Anna", 500, 4));
+}
+
 TEST_F(AfterGame, TodaysOnlyEntryLeavesTheFileUntouched) {
   Start("type Dora\nkey Enter\n", HighTable());
   const auto before = std::filesystem::last_write_time(Path());

@@ -36,6 +36,8 @@ int failError = 0;
 // While set, writing (pwrite) or syncing (fsync) any file fails with this error.
 int writeError = 0;
 int syncError = 0;
+// The next this many syncs are interrupted by a signal (EINTR) before they are done.
+int syncInterruptions = 0;
 // While recording, each fsync and rename is noted: "fsync PATH" or "rename FROM TO".
 bool recording = false;
 std::vector<std::string> calls;
@@ -70,6 +72,11 @@ extern "C" int fsync(int descriptor) {
     errno = syncError;
     return -1;
   }
+  if (syncInterruptions > 0) {
+    --syncInterruptions;
+    errno = EINTR;
+    return -1;
+  }
   return static_cast<int>(syscall(SYS_fsync, descriptor));
 }
 
@@ -95,7 +102,7 @@ class FileSystemFaults : public FreshPlatform {
  protected:
   void TearDown() override {
     failPrefix.clear();
-    writeError = syncError = 0;
+    writeError = syncError = syncInterruptions = 0;
     recording = false;
     calls.clear();
   }
@@ -147,6 +154,8 @@ TEST_F(FileSystemFaults, WhyTheNewFileCannotBeMadeDecidesTheOutcome) {
   const Case cases[] = {
       {"no space or no inode", ENOSPC, kDiskWriteError},
       {"over the quota", EDQUOT, kDiskWriteError},
+      {"an I/O error", EIO, kDiskWriteError},
+      {"a file-size limit", EFBIG, kDiskWriteError},
       {"refused", EACCES, 0},
       {"not permitted", EPERM, 0},
       {"a read-only file system", EROFS, kAccessDenied},
@@ -181,6 +190,22 @@ TEST_F(FileSystemFaults, AnIoErrorWhileSavingKeepsTheOldFileAndLeavesNothing) {
       EXPECT_EQ(Contents("sixsc"), "old table");
       EXPECT_EQ(EntriesInDirectory(), 1);
     }
+  }
+}
+
+// A signal that arrives while the records go to the disk interrupts the sync; it is tried
+// again, and the save goes through, in a new file beside the old one and written over in place
+// alike.
+TEST_F(FileSystemFaults, AnInterruptedSyncIsTriedAgain) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "beside the old file");
+    Store("sixsc", "old table");
+    if (inPlace) fs::create_hard_link(PathOf("sixsc"), PathOf("shared"));
+    syncInterruptions = 3;
+    Save("sixsc", "new table");
+    EXPECT_EQ(syncInterruptions, 0);
+    EXPECT_EQ(Contents("sixsc"), "new table");
+    fs::remove(PathOf("shared"));
   }
 }
 
