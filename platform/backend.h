@@ -68,6 +68,10 @@ class Backend {
   virtual void CloseDisplay() = 0;  // CloseGraph
   // A frame put up now could be seen: a display is open, not minimised or hidden.
   virtual bool Showable() = 0;
+  // Anything may look at what a display shows: its frames or the screen's texts for readers. A
+  // headless run that only writes its log, snapshots and files says no; the platform then keeps
+  // no note of the texts on the screen.
+  virtual bool Watched() { return true; }
   // Puts `frame` up; called by the loop only when its schedule says so.
   virtual void ShowFrame(const Frame& frame) = 0;
 

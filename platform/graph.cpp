@@ -514,7 +514,7 @@ void OutTextXY(int x, int y, std::string_view text) {
         KeepBox(at, boxWidth, slot->box);
       }
       slot->lastUse = ++recent.uses;
-      detail::NoteScreenText(x, y, text);
+      if (CurrentBackend().Watched()) detail::NoteScreenText(x, y, text);
     }
     Changed();
     return;

@@ -129,6 +129,10 @@ struct HeadlessOptions {
   // How long putting up a frame takes on the virtual clock: none, or a slow display's time for
   // tests of how frames are scheduled around the program's waits.
   std::chrono::nanoseconds frameTime{0};
+  // False where nothing will look at frames or at the screen's texts (replay, the benchmark): no
+  // frames are made and the texts drawn are not noted for readers. Capturing frames, or a frame
+  // time, makes them again.
+  bool watched = true;
 };
 
 class HeadlessBackend : public Backend {
@@ -140,7 +144,8 @@ class HeadlessBackend : public Backend {
   void CloseDisplay() override;
   // Frames are shown as a display would show them, one open or not, so that tests can watch
   // text screens too.
-  bool Showable() override { return true; }
+  bool Showable() override { return Watched(); }
+  bool Watched() override;
   void ShowFrame(const Frame& frame) override;
   Clock::time_point Time() override;
   void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;

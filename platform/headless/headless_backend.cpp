@@ -343,6 +343,11 @@ void HeadlessBackend::ShowFrame(const Frame& frame) {
   s.blinkPhases.push_back(frame.blinkOn);
 }
 
+bool HeadlessBackend::Watched() {
+  const State& s = *state_;
+  return s.options.watched || s.capturing || s.options.frameTime.count() > 0;
+}
+
 Backend::Clock::time_point HeadlessBackend::Time() {
   const State& s = *state_;
   return Clock::time_point(
