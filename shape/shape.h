@@ -44,6 +44,12 @@ template <typename S>
 void MoveOutline(S& s, int dx, int dy);
 template <typename S>
 void MoveShape(S& s, int dx, int dy);
+// The cells alone, for a piece probed many steps on by its cells; then the rest of it, by what
+// the cells were moved in all.
+template <typename S>
+void MoveCells(S& s, int dx, int dy);
+template <typename S>
+void FollowCells(S& s, int dx, int dy);
 template <typename S>
 void RotateShape(S& s);
 template <typename S>

@@ -51,11 +51,22 @@ void MoveOutline(S& s, int dx, int dy) {
 }
 
 template <typename S>
-void MoveShape(S& s, int dx, int dy) {
+void MoveCells(S& s, int dx, int dy) {
+  for (Point& cell : s.cells) MovePoint(cell, dx, dy);
+}
+
+// Coordinates wrap as 16-bit values, so one move by a sum lands where the moves one by one do.
+template <typename S>
+void FollowCells(S& s, int dx, int dy) {
   MovePoint(s.pivot, dx, dy);
   MovePoint(s.handle, dx, dy);
-  for (Point& cell : s.cells) MovePoint(cell, dx, dy);
   MoveOutline(s, dx, dy);
+}
+
+template <typename S>
+void MoveShape(S& s, int dx, int dy) {
+  MoveCells(s, dx, dy);
+  FollowCells(s, dx, dy);
 }
 
 // A counter-clockwise quarter turn on the screen: (rx, ry) about the pivot becomes (ry, -rx).
