@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -73,41 +74,56 @@ struct HeadlessBackend::State {
   size_t nowTextLength = 0;
   uint64_t nowTextTime = 0;
 
-  // The clock moves on by a step's wait at a time: the step is added to the digits there are,
-  // which touches the last two or three of them, rather than all of them written anew.
+  // The clock moves on by a step's wait at a time: the step is added to the last two digits,
+  // with a carry into the ones before them now and then, rather than all of them written anew.
   void UpdateNowText() {
-    constexpr uint64_t kLargestStep = 99'999;
-    if (nowTextLength == 0 || now < nowTextTime || now - nowTextTime > kLargestStep) {
-      nowTextLength =
-          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
-      nowTextTime = now;
-      return;
-    }
-    auto step = static_cast<uint32_t>(now - nowTextTime);
-    nowTextTime = now;
-    // Mostly only the last two digits change: they are rewritten as a pair.
-    if (nowTextLength >= 2) {
+    if (nowTextLength >= 3 && now > nowTextTime && now - nowTextTime < 100) {
       char* const pair = nowText + nowTextLength - 2;
-      const uint32_t low = static_cast<uint32_t>(pair[0] - '0') * 10 + (pair[1] - '0') + step;
-      if (low < 100) {
+      uint32_t low = static_cast<uint32_t>(pair[0] - '0') * 10 +
+                     static_cast<uint32_t>(pair[1] - '0') +
+                     static_cast<uint32_t>(now - nowTextTime);
+      bool written = true;
+      if (low >= 100) {
+        low -= 100;
+        char* digit = pair - 1;
+        while (digit >= nowText && *digit == '9') *digit-- = '0';
+        if (digit >= nowText) {
+          ++*digit;
+        } else {
+          written = false;  // one digit more
+        }
+      }
+      if (written) {
         pair[0] = static_cast<char>('0' + low / 10);
         pair[1] = static_cast<char>('0' + low % 10);
+        nowTextTime = now;
         return;
       }
     }
-    uint32_t carry = 0;
-    for (size_t i = nowTextLength; i-- > 0 && (step != 0 || carry != 0);) {
-      const uint32_t digit = static_cast<uint32_t>(nowText[i] - '0') + step % 10 + carry;
-      step /= 10;
-      carry = digit >= 10 ? 1 : 0;
-      nowText[i] = static_cast<char>('0' + digit - 10 * carry);
-    }
-    if (step != 0 || carry != 0) {
-      // More digits than before: rare enough to write them all.
-      nowTextLength =
-          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
-    }
+    nowTextLength =
+        static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
+    nowTextTime = now;
   }
+  // " <argument>" of the log's lines by the argument's low byte: the games' waits and tones
+  // come back to a few dozen values.
+  struct ArgumentText {
+    uint32_t value = 0;
+    uint32_t length = 0;  // 0: none yet
+    char text[12] = {};
+  };
+  std::array<ArgumentText, 256> argumentTexts;
+  char* PutArgument(char* at, uint32_t value) {
+    ArgumentText& cached = argumentTexts[value & 255];
+    if (cached.length == 0 || cached.value != value) {
+      cached.text[0] = ' ';
+      cached.length = static_cast<uint32_t>(
+          std::to_chars(cached.text + 1, std::end(cached.text), value).ptr - cached.text);
+      cached.value = value;
+    }
+    std::memcpy(at, cached.text, sizeof cached.text);
+    return at + cached.length;
+  }
+  char lineScratch[kLongestLogLine] = {};  // the line, where it goes to no block
   bool keepEvents = true;
   bool discardEvents = false;  // the log goes nowhere
   std::vector<std::string> events;
@@ -235,9 +251,7 @@ struct HeadlessBackend::State {
   void Log(const char (&name)[kNameSize], std::optional<uint32_t> argument = std::nullopt) {
     if (discardEvents) return;
     constexpr size_t kNameLength = kNameSize - 1;  // without its terminating zero
-    char scratch[kLongestLogLine];
-    char* const line = log != nullptr ? logBlock.get() + logUsed : scratch;
-    char* const end = line + kLongestLogLine;
+    char* const line = log != nullptr ? logBlock.get() + logUsed : lineScratch;
     // Most calls come in pairs at one time, a tone and its wait.
     if (now != nowTextTime || nowTextLength == 0) UpdateNowText();
     std::memcpy(line, nowText, sizeof nowText);
@@ -245,10 +259,7 @@ struct HeadlessBackend::State {
     *at++ = ' ';
     std::memcpy(at, name, kNameLength);
     at += kNameLength;
-    if (argument) {
-      *at++ = ' ';
-      at = std::to_chars(at, end, *argument).ptr;
-    }
+    if (argument) at = PutArgument(at, *argument);
     if (keepEvents) events.emplace_back(line, static_cast<size_t>(at - line));
     if (log == nullptr) return;
     *at++ = '\n';
