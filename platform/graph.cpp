@@ -137,7 +137,8 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
 }
 
 // Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
-// once, not in every row, for the walls' long narrow bars.
+// once, not in every row, for the walls' long narrow bars. A narrow span takes a store or two a
+// row, as few as the loop's own instructions: those rows go four at a time.
 void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
   const auto count = static_cast<size_t>(right - left + 1);
   uint8_t* at = PixelAt(left, top);
@@ -146,17 +147,20 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
   if (count > 16) {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   } else if (count >= 8) {
+#pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) {
       std::memcpy(at, &word, 8);
       std::memcpy(at + count - 8, &word, 8);
     }
   } else if (count >= 4) {
     const auto half = static_cast<uint32_t>(word);
+#pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) {
       std::memcpy(at, &half, 4);
       std::memcpy(at + count - 4, &half, 4);
     }
   } else if (count == 1) {  // a column: the pieces' outlines
+#pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) *at = shown;
   } else {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
