@@ -23,8 +23,8 @@
 // A backend only supplies what differs: waiting for its next event until a time, its clock, a
 // frame put up, the speaker, the time of day, forced random values and the program's end. It
 // only reads the screen state (`Video()`, platform/video.h); it never changes it. Files need
-// nothing of it: the platform writes them itself, and the browser page stores in the browser
-// what a program closes after writing.
+// nothing of it but whether they are synced to the disk: the platform writes them itself, and
+// the browser page stores in the browser what a program closes after writing.
 #pragma once
 
 #include <chrono>
@@ -99,6 +99,11 @@ class Backend {
   virtual std::optional<uint32_t> ForcedRandom(uint32_t n) = 0;
   // The program ends with `exitCode`: close, flush, write what must be written.
   virtual void Terminate(int exitCode) = 0;
+  // Whether a data file the program closes after writing is synced to the disk before its new
+  // name takes the old one's place (and the folder after). Either way the replacement takes
+  // the old file's place in one rename: a program killed meanwhile leaves the old file or the
+  // new one.
+  virtual bool FilesSynced() { return true; }
 };
 
 // The backend the operations use from now on, with a fresh loop (empty key queue, no hold).

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform_state.h"
 #include "platform/recording.h"
 #include "platform/system.h"
@@ -187,7 +188,14 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return descriptor;
 }
 
+// Where nothing needs to outlast a crash of the machine (the benchmark's scratch folders), the
+// backend says so.
+bool FilesSynced() {
+  return detail::installedBackend == nullptr || detail::installedBackend->FilesSynced();
+}
+
 bool SyncRetrying(int descriptor) {
+  if (!FilesSynced()) return true;
   int result = 0;
   do {
     result = fsync(descriptor);
@@ -315,6 +323,7 @@ bool RenameForbidden(const std::string& directory, const struct stat& old) {
 // directory (or a directory that cannot be opened) changes nothing about the file itself,
 // which is complete, so that is not reported.
 void SyncDirectory(const std::string& directory) {
+  if (!FilesSynced()) return;
   const int descriptor = OpenRetrying(directory, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return;
   SyncRetrying(descriptor);

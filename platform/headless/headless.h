@@ -133,6 +133,10 @@ struct HeadlessOptions {
   // frames are made and the texts drawn are not noted for readers. Capturing frames, or a frame
   // time, makes them again.
   bool watched = true;
+  // False for a scratch folder, whose files need not outlast a crash of the machine: the data
+  // files are not synced to the disk (a replacement still takes its file's place in one
+  // rename).
+  bool syncFiles = true;
 };
 
 class HeadlessBackend : public Backend {
@@ -156,6 +160,7 @@ class HeadlessBackend : public Backend {
   TimeOfDay Now() override;
   std::optional<uint32_t> ForcedRandom(uint32_t n) override;
   void Terminate(int exitCode) override;
+  bool FilesSynced() override { return syncFiles_; }
 
   uint64_t ElapsedMilliseconds() const;  // virtual time since start
   // "<virtual ms> <name> [<arg>]" lines, e.g. "16890 Sound 117"; empty when the log goes to a
@@ -172,6 +177,7 @@ class HeadlessBackend : public Backend {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool syncFiles_ = true;
 };
 
 // Snapshot files: NAME.png for the graphics screen (palette PNG, index = colour number, entry 0

@@ -320,7 +320,8 @@ struct HeadlessBackend::State {
   }
 };
 
-HeadlessBackend::HeadlessBackend(HeadlessOptions options) : state_(std::make_unique<State>()) {
+HeadlessBackend::HeadlessBackend(HeadlessOptions options)
+    : state_(std::make_unique<State>()), syncFiles_(options.syncFiles) {
   state_->options = std::move(options);
   state_->OpenLog();
 }
