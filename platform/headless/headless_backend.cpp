@@ -104,24 +104,29 @@ struct HeadlessBackend::State {
         static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
     nowTextTime = now;
   }
-  // " <argument>" of the log's lines by the argument's low byte: the games' waits and tones
-  // come back to a few dozen values.
-  struct ArgumentText {
-    uint32_t value = 0;
-    uint32_t length = 0;  // 0: none yet
-    char text[12] = {};
-  };
-  std::array<ArgumentText, 256> argumentTexts;
+  // " <argument>" of the log's lines, made once per value: the games' waits and tones come
+  // back to a few hundred values, all small. Its length in the low byte, its characters above.
+  static constexpr uint32_t kArgumentsKept = 4096;
+  std::array<uint64_t, kArgumentsKept> argumentTexts{};
+  [[gnu::noinline]] static uint64_t ArgumentText(uint32_t value) {
+    char text[16] = {' '};
+    const auto length =
+        static_cast<uint64_t>(std::to_chars(text + 1, std::end(text), value).ptr - text);
+    uint64_t packed = 0;
+    std::memcpy(&packed, text, 7);
+    return (packed << 8) | length;
+  }
   char* PutArgument(char* at, uint32_t value) {
-    ArgumentText& cached = argumentTexts[value & 255];
-    if (cached.length == 0 || cached.value != value) {
-      cached.text[0] = ' ';
-      cached.length = static_cast<uint32_t>(
-          std::to_chars(cached.text + 1, std::end(cached.text), value).ptr - cached.text);
-      cached.value = value;
+    if (value >= kArgumentsKept) [[unlikely]] {
+      *at++ = ' ';
+      return std::to_chars(at, at + 11, value).ptr;
     }
-    std::memcpy(at, cached.text, sizeof cached.text);
-    return at + cached.length;
+    uint64_t& kept = argumentTexts[value];
+    if (kept == 0) [[unlikely]]
+      kept = ArgumentText(value);
+    const uint64_t text = kept >> 8;
+    std::memcpy(at, &text, 8);
+    return at + (kept & 0xFF);
   }
   char lineScratch[kLongestLogLine] = {};  // the line, where it goes to no block
   bool keepEvents = true;
