@@ -69,6 +69,7 @@ template <typename S>
 void FillCells(const S& s);
 template <typename S>
 bool CellsFree(const S& s, int color);
+inline bool CellFree(Point cell, const uint8_t* pixels, int color);  // one of them
 // Falling games only: the test for a cut assumes their 14-pixel lattice, so any other cell size
 // refuses to compile. May leave the colour it read.
 template <typename S>
