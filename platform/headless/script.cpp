@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -203,11 +204,14 @@ class Parser {
   std::string ParseLine(std::string_view line, int lineNumber, ParsedLine& parsed) {
     lineNumber_ = lineNumber;
     parsed_ = &parsed;
-    parsed.keys.clear();
     parsed.hasItem = false;
     error_.clear();
+    if (TakeKeptKeys(line, parsed)) return {};
+    parsed.keys.clear();
     const uint64_t checkBefore = check_;
+    keyLine_ = false;
     Parse(line);
+    if (keyLine_ && error_.empty()) KeepKeys(line, parsed.keys);
     // The check covers every line before its own, as written.
     if (recording_ && !checked_) check_ = AddToRecordingCheck(checkBefore, line);
     if (!error_.empty()) {
@@ -218,6 +222,36 @@ class Parser {
   }
 
  private:
+  // A script's key lines come back again and again (a bot's moves, a test's rounds): the keys of
+  // the last few dozen, by their text. Outside a recording a key line means the same keys
+  // wherever it stands, after the first line.
+  struct KeptKeys {
+    std::string line;
+    std::string keys;
+  };
+  static constexpr size_t kKeptKeyLines = 64;
+  static constexpr size_t kLongestKeptLine = 256;
+
+  KeptKeys& KeptFor(std::string_view line) {
+    return keptKeys_[std::hash<std::string_view>{}(line) % kKeptKeyLines];
+  }
+
+  bool TakeKeptKeys(std::string_view line, ParsedLine& parsed) {
+    if (recording_ || !sawCommand_ || line.size() > kLongestKeptLine) return false;
+    const KeptKeys& kept = KeptFor(line);
+    if (kept.keys.empty() || kept.line != line) return false;
+    parsed.keys = kept.keys;
+    afterAt_ = false;
+    return true;
+  }
+
+  void KeepKeys(std::string_view line, const std::string& keys) {
+    if (recording_ || line.size() > kLongestKeptLine || keys.empty()) return;
+    KeptKeys& kept = KeptFor(line);
+    kept.line.assign(line);
+    kept.keys = keys;
+  }
+
   void Fail(const std::string& message) {
     if (error_.empty()) error_ = LineError(lineNumber_, message);
   }
@@ -298,6 +332,7 @@ class Parser {
     const bool handled = ParseRecordingCommand(command, arguments);
     afterAt_ = command == "at";
     if (handled) return;
+    keyLine_ = command == "key" || command == "type";
     if (command == "key") {
       std::string_view word = NextWord(line, at);
       if (word.empty()) return Fail("key needs at least one key");
@@ -511,6 +546,8 @@ class Parser {
   bool ended_ = false;
   bool checked_ = false;
   bool afterAt_ = false;  // the line before was an at line
+  bool keyLine_ = false;  // the line parsed last is a key or type line
+  std::array<KeptKeys, kKeptKeyLines> keptKeys_;
   uint64_t check_ = kRecordingCheckStart;
 };
 
@@ -538,12 +575,24 @@ bool ReadLine(std::FILE* file, std::string& buffer, int& lineNumber, std::string
   buffer.clear();
   errno = 0;
   int c = 0;
+  // Gathered here and added a block at a time: a character at a time costs more than reading.
+  std::array<char, 256> block;
+  size_t used = 0;
   while ((c = getc_unlocked(file)) != EOF && c != '\n') {
-    if (buffer.size() >= kLongestLine) {
-      error = TooLong(lineNumber + 1);
-      return false;
+    block[used++] = static_cast<char>(c);
+    if (used == block.size()) {
+      buffer.append(block.data(), used);
+      used = 0;
+      if (buffer.size() > kLongestLine) {
+        error = TooLong(lineNumber + 1);
+        return false;
+      }
     }
-    buffer.push_back(static_cast<char>(c));
+  }
+  buffer.append(block.data(), used);
+  if (buffer.size() > kLongestLine) {
+    error = TooLong(lineNumber + 1);
+    return false;
   }
   if (c == EOF) {
     if (std::ferror(file)) {
