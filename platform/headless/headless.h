@@ -148,7 +148,7 @@ class HeadlessBackend : public Backend {
   void CloseDisplay() override;
   // Frames are shown as a display would show them, one open or not, so that tests can watch
   // text screens too.
-  bool Showable() override { return Watched(); }
+  bool Showable() override { return HeadlessBackend::Watched(); }
   bool Watched() override;
   void ShowFrame(const Frame& frame) override;
   Clock::time_point Time() override;

@@ -133,6 +133,9 @@ struct HeadlessBackend::State {
   bool discardEvents = false;  // the log goes nowhere
   std::vector<std::string> events;
   bool capturing = false;
+  bool watched = true;  // see Watched
+
+  void UpdateWatched() { watched = options.watched || capturing || options.frameTime.count() > 0; }
   std::vector<VideoState> frames;
   std::vector<bool> blinkPhases;
 
@@ -143,7 +146,7 @@ struct HeadlessBackend::State {
     return next;
   }
 
-  const ScriptItem* LookUpNextItem() {
+  [[gnu::noinline]] const ScriptItem* LookUpNextItem() {
     if (cursor < options.script.size()) return &options.script[cursor];
     if (!options.scriptReader || scriptFailed) return nullptr;
     const ScriptItem* item = options.scriptReader->Peek();
@@ -164,9 +167,16 @@ struct HeadlessBackend::State {
     }
   }
 
-  // Takes in every item up to the next key: all keys before them have been read.
+  // Takes in every item up to the next key: all keys before them have been read. Asked at every
+  // wait and poll, and mostly the next item is a key already.
   void AdvanceScript() {
     if (keyInQueue) return;
+    const ScriptItem* item = NextItem();
+    if (item == nullptr || item->kind == ScriptItem::Kind::kKey) return;
+    TakeItemsBeforeKey();
+  }
+
+  [[gnu::noinline]] void TakeItemsBeforeKey() {
     while (const ScriptItem* next = NextItem()) {
       const ScriptItem& item = *next;
       if (item.kind == ScriptItem::Kind::kKey) return;
@@ -328,6 +338,7 @@ struct HeadlessBackend::State {
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : state_(std::make_unique<State>()), syncFiles_(options.syncFiles) {
   state_->options = std::move(options);
+  state_->UpdateWatched();
   state_->OpenLog();
 }
 
@@ -361,8 +372,7 @@ void HeadlessBackend::ShowFrame(const Frame& frame) {
 }
 
 bool HeadlessBackend::Watched() {
-  const State& s = *state_;
-  return s.options.watched || s.capturing || s.options.frameTime.count() > 0;
+  return state_->watched;
 }
 
 Backend::Clock::time_point HeadlessBackend::Time() {
@@ -469,6 +479,7 @@ const std::vector<std::string>& HeadlessBackend::Events() const {
 
 void HeadlessBackend::CaptureFramesAtWaits(bool on) {
   state_->capturing = on;
+  state_->UpdateWatched();
   RequestRedraw();  // the screen as it stands counts
 }
 
