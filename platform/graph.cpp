@@ -345,7 +345,10 @@ namespace {
       const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
       if (top <= bottom) {
         NoteDrawn(x1, x1, top, bottom);
-        FillRect(x1, x1, top, bottom, shown);
+        uint8_t* at = PixelAt(x1, top);
+        uint8_t* const end = PixelAt(x1, bottom) + kScreenWidth;
+#pragma GCC unroll 4
+        for (; at != end; at += kScreenWidth) *at = shown;
       }
     }
     Changed();
