@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -235,7 +238,10 @@ struct HeadlessBackend::State {
       log = nullptr;
       discardEvents = true;
     }
-    if (log != nullptr) logBlock = std::make_unique<char[]>(kLogBlockBytes + kLongestLogLine);
+    if (log != nullptr) {
+      logBlock = std::make_unique<char[]>(kLogBlockBytes + kLongestLogLine);
+      StartReservingLogRoom();
+    }
   }
 
   static bool WritesNowhere(std::FILE* file) {
@@ -245,16 +251,61 @@ struct HeadlessBackend::State {
            stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && opened.st_rdev == null.st_rdev;
   }
 
+  // The log grows by megabytes a minute of play. Its room on the disk is reserved ahead, a few
+  // megabytes at a time, which costs the kernel less than finding room a page at a time as the
+  // lines come; the file's size and bytes are what was written. Only a regular file on a file
+  // system with room to spare, so that nothing else runs out of room for it; what is reserved
+  // past the end is given back when the log is complete.
+  static constexpr off_t kLogRoomStep = off_t{4} << 20;
+  static constexpr uint64_t kRoomToSpare = uint64_t{1} << 30;
+  bool reservingLogRoom = false;
+  off_t logWritten = 0;
+  off_t logReserved = 0;
+
+  void StartReservingLogRoom() {
+    struct stat opened {};
+    struct statvfs room {};
+    reservingLogRoom = fstat(fileno(log), &opened) == 0 && S_ISREG(opened.st_mode) &&
+                       fstatvfs(fileno(log), &room) == 0 &&
+                       static_cast<uint64_t>(room.f_bavail) * room.f_frsize > kRoomToSpare;
+  }
+
+  void ReserveLogRoom(size_t bytes) {
+    if (!reservingLogRoom) return;
+    const auto end = logWritten + static_cast<off_t>(bytes);
+    while (end > logReserved) {
+      if (fallocate(fileno(log), FALLOC_FL_KEEP_SIZE, logReserved, kLogRoomStep) != 0) {
+        reservingLogRoom = false;  // not to be had here: the file grows as any other
+        return;
+      }
+      logReserved += kLogRoomStep;
+    }
+  }
+
+  // Cutting a file to the size it has frees what lies reserved past its end.
+  void GiveBackLogRoom() {
+    if (log == nullptr || logReserved == 0) return;
+    struct stat written {};
+    if (std::fflush(log) == 0 && fstat(fileno(log), &written) == 0 &&
+        ftruncate(fileno(log), written.st_size) == 0) {
+      logReserved = 0;
+      logWritten = written.st_size;
+    }
+  }
+
   // Writes out the lines gathered so far. A log that cannot be written is reported once and
   // closed; false then.
   bool FlushLog() {
     if (log == nullptr) return true;
+    ReserveLogRoom(logUsed);
     const bool written =
         std::fwrite(logBlock.get(), 1, logUsed, log) == logUsed && std::fflush(log) == 0;
+    logWritten += static_cast<off_t>(logUsed);
     logUsed = 0;
     if (written) return true;
     std::fprintf(stderr, "cannot write the events log %s: %s\n", options.eventsLogPath.c_str(),
                  std::strerror(errno));
+    GiveBackLogRoom();
     std::fclose(log);
     log = nullptr;
     return false;
@@ -344,7 +395,10 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
 
 // Also where the log is completed when the process ends without Halt.
 HeadlessBackend::~HeadlessBackend() {
-  if (state_->FlushLog() && state_->log != nullptr) std::fclose(state_->log);
+  if (state_->FlushLog() && state_->log != nullptr) {
+    state_->GiveBackLogRoom();
+    std::fclose(state_->log);
+  }
 }
 
 bool HeadlessBackend::OpenDisplay() {
@@ -460,6 +514,7 @@ void HeadlessBackend::Terminate(int /*exitCode*/) {
   State& s = *state_;
   // The log first: whatever fails below, it holds every call the program made.
   if (!s.FlushLog()) Halt(2);
+  s.GiveBackLogRoom();
   // The program ends here: snaps still waiting show the screen it ends with.
   s.AdvanceScript();
   while (!s.pendingSnaps.empty()) {
