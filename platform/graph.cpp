@@ -190,6 +190,12 @@ void Plot(int64_t x, int64_t y, uint8_t shown) {
   *PixelAt(x, y) = shown;
 }
 
+// The C library's own, for a long span: a compiler knowing the span's bounds would put in a
+// string instruction instead, which is slow to start for a few hundred bytes.
+[[gnu::noinline]] void SetSpan(uint8_t* at, size_t count, uint8_t shown) {
+  std::memset(at, shown, count);
+}
+
 // `count` pixels from `at` on, in one row. The games' spans are mostly a cell or a wall wide:
 // short ones go in a few overlapping words, which costs less than a call to memset or the string
 // instruction a compiler puts in for a short one.
@@ -197,10 +203,24 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
   const uint64_t word = uint64_t{shown} * 0x0101010101010101ull;
   if (count >= 8) {
     if (count > 64) {
-      std::memset(at, shown, count);
+      SetSpan(at, count, shown);
       return;
     }
-    for (size_t i = 8; i < count; i += 8) std::memcpy(at + i - 8, &word, 8);
+    // Words from the front, and the last two flush with the end: no loop, which a compiler
+    // would make a string instruction, slow to start for so few bytes.
+    if (count > 16) {
+      if (count > 32) {
+        std::memcpy(at + 16, &word, 8);
+        std::memcpy(at + 24, &word, 8);
+        if (count > 48) {
+          std::memcpy(at + 32, &word, 8);
+          std::memcpy(at + 40, &word, 8);
+        }
+      }
+      std::memcpy(at + 8, &word, 8);
+      std::memcpy(at + count - 16, &word, 8);
+    }
+    std::memcpy(at, &word, 8);
     std::memcpy(at + count - 8, &word, 8);
   } else if (count >= 4) {
     const auto half = static_cast<uint32_t>(word);
