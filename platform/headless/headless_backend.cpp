@@ -79,33 +79,44 @@ struct HeadlessBackend::State {
 
   // The clock moves on by a step's wait at a time: the step is added to the last two digits,
   // with a carry into the ones before them now and then, rather than all of them written anew.
-  void UpdateNowText() {
+  // `line` holds the digits as they were and is changed alike: it was copied from them before
+  // they changed, since reading them whole just after changing a few would wait for the change.
+  void UpdateNowText(char* line) {
     if (nowTextLength >= 3 && now > nowTextTime && now - nowTextTime < 100) {
-      char* const pair = nowText + nowTextLength - 2;
-      uint32_t low = static_cast<uint32_t>(pair[0] - '0') * 10 +
-                     static_cast<uint32_t>(pair[1] - '0') +
+      const size_t last = nowTextLength - 1;
+      uint32_t low = static_cast<uint32_t>(nowText[last - 1] - '0') * 10 +
+                     static_cast<uint32_t>(nowText[last] - '0') +
                      static_cast<uint32_t>(now - nowTextTime);
-      bool written = true;
-      if (low >= 100) {
+      const bool carry = low >= 100;
+      // With a carry, the digit before `nines` takes it, the nines from there to the pair
+      // turn to 0.
+      size_t nines = last - 1;
+      if (carry) {
         low -= 100;
-        char* digit = pair - 1;
-        while (digit >= nowText && *digit == '9') *digit-- = '0';
-        if (digit >= nowText) {
-          ++*digit;
-        } else {
-          written = false;  // one digit more
-        }
+        while (nines > 0 && nowText[nines - 1] == '9') --nines;
       }
-      if (written) {
-        pair[0] = static_cast<char>('0' + low / 10);
-        pair[1] = static_cast<char>('0' + low % 10);
+      if (!carry || nines > 0) {
+        if (carry) {
+          ++nowText[nines - 1];
+          ++line[nines - 1];
+          for (size_t digit = nines; digit < last - 1; ++digit) {
+            nowText[digit] = '0';
+            line[digit] = '0';
+          }
+        }
+        const auto tens = static_cast<char>('0' + low / 10);
+        const auto ones = static_cast<char>('0' + low % 10);
+        nowText[last - 1] = line[last - 1] = tens;
+        nowText[last] = line[last] = ones;
         nowTextTime = now;
         return;
       }
     }
+    // One digit more, a long step or the first time: written anew.
     nowTextLength =
         static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
     nowTextTime = now;
+    std::memcpy(line, nowText, sizeof nowText);
   }
   // " <argument>" of the log's lines, made once per value: the games' waits and tones come
   // back to a few hundred values, all small. Its length in the low byte, its characters above.
@@ -318,9 +329,9 @@ struct HeadlessBackend::State {
     if (discardEvents) return;
     constexpr size_t kNameLength = kNameSize - 1;  // without its terminating zero
     char* const line = log != nullptr ? logBlock.get() + logUsed : lineScratch;
-    // Most calls come in pairs at one time, a tone and its wait.
-    if (now != nowTextTime || nowTextLength == 0) UpdateNowText();
     std::memcpy(line, nowText, sizeof nowText);
+    // Most calls come in pairs at one time, a tone and its wait.
+    if (now != nowTextTime || nowTextLength == 0) UpdateNowText(line);
     char* at = line + nowTextLength;
     *at++ = ' ';
     std::memcpy(at, name, kNameLength);
