@@ -140,6 +140,8 @@ class WebBackend final : public Backend {
   void Sleep(Clock::duration duration, bool wakeOnKey);
 
   void ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole);
+  // Makes the canvas black outside `target`, where the picture goes.
+  void BlackenAround(const ScreenRect& target);
   void PauseAudioWhenSilent();
   // The speaker plays `hertz` from now on; `requested` when the program asked for it (not only
   // a tone taken up again).
@@ -360,10 +362,15 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const int width = WebCanvasWidth();
   const int height = WebCanvasHeight();
   if (width <= 0 || height <= 0) return;
+  // A canvas of a new size starts black; on one that kept its size, a whole picture blackens
+  // only what lies around it (a resize fills the canvas once, not twice).
+  bool blackened = false;
   if (width != canvasWidth_ || height != canvasHeight_) {
     canvasWidth_ = width;
     canvasHeight_ = height;
-    canvasPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    canvasPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
+                         kOpaqueBlackRgba);
+    blackened = true;
     whole = true;
   }
   shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
@@ -371,7 +378,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const ScreenRect target = scaler_.Target();
   std::vector<ScreenRect> parts;
   if (whole) {
-    std::fill(canvasPixels_.begin(), canvasPixels_.end(), kOpaqueBlackRgba);
+    if (!blackened) BlackenAround(target);
     parts.push_back(target);
   } else {
     for (const ScreenRect& region : changed) {
@@ -399,6 +406,23 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   for (const ScreenRect& part : parts) {
     WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
   }
+}
+
+void WebBackend::BlackenAround(const ScreenRect& target) {
+  const auto fill = [&](int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row) {
+      uint32_t* const first = canvasPixels_.data() + static_cast<ptrdiff_t>(row) * canvasWidth_ + x;
+      std::fill(first, first + width, kOpaqueBlackRgba);
+    }
+  };
+  const int top = std::clamp(target.y, 0, canvasHeight_);
+  const int bottom = std::clamp(target.y + target.height, top, canvasHeight_);
+  const int left = std::clamp(target.x, 0, canvasWidth_);
+  const int right = std::clamp(target.x + target.width, left, canvasWidth_);
+  fill(0, 0, canvasWidth_, top);
+  fill(0, bottom, canvasWidth_, canvasHeight_ - bottom);
+  fill(0, top, left, bottom - top);
+  fill(right, top, canvasWidth_ - right, bottom - top);
 }
 
 const uint32_t* WebBackend::ShownPalette() {
