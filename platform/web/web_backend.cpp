@@ -322,7 +322,9 @@ std::optional<uint32_t> WebBackend::ForcedRandom(uint32_t n) {
   const double value = WebForcedRandom();
   if (value < 0) return std::nullopt;
   if (value >= n) {
-    std::fprintf(stderr, "random value %.0f is not below %u\n", value, n);
+    // As a whole number: printf's floating-point part would be linked in for this alone.
+    const std::string whole = std::to_string(static_cast<uint64_t>(std::min(value, 1e18)));
+    std::fprintf(stderr, "random value %s is not below %u\n", whole.c_str(), n);
     Halt(2);
   }
   return static_cast<uint32_t>(value);
