@@ -152,7 +152,9 @@ class WebBackend final : public Backend {
   FrameImage frame_;
   EvenScaler scaler_;
   Scaling scaling_ = Scaling::kEven;
-  std::vector<uint32_t> canvasPixels_;  // RGBA bytes, as the canvas takes them
+  // RGBA bytes, as the canvas takes them; not set when made, since a whole picture and the black
+  // around it cover every pixel.
+  std::unique_ptr<uint32_t[]> canvasPixels_;
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   Clock::time_point lastYield_ = Clock::now();
@@ -364,15 +366,13 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const int width = WebCanvasWidth();
   const int height = WebCanvasHeight();
   if (width <= 0 || height <= 0) return;
-  // A canvas of a new size starts black; on one that kept its size, a whole picture blackens
-  // only what lies around it (a resize fills the canvas once, not twice).
-  bool blackened = false;
+  // A whole picture blackens only what lies around it: each pixel is written once, also on a
+  // canvas of a new size (the first frame runs in the browser's quick first compilation of the
+  // code, where a pass over a million pixels takes milliseconds).
   if (width != canvasWidth_ || height != canvasHeight_) {
     canvasWidth_ = width;
     canvasHeight_ = height;
-    canvasPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
-                         kOpaqueBlackRgba);
-    blackened = true;
+    canvasPixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
     whole = true;
   }
   shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
@@ -380,7 +380,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const ScreenRect target = scaler_.Target();
   std::vector<ScreenRect> parts;
   if (whole) {
-    if (!blackened) BlackenAround(target);
+    BlackenAround(target);
     parts.push_back(target);
   } else {
     for (const ScreenRect& region : changed) {
@@ -389,7 +389,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
     }
   }
   for (const ScreenRect& part : parts) {
-    uint32_t* const first = canvasPixels_.data() + static_cast<ptrdiff_t>(part.y) * width + part.x;
+    uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(part.y) * width + part.x;
     scaler_.Scale(frame_.Pixels(), part, first, width);
     // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
     for (int row = 0; row < part.height; ++row) {
@@ -400,7 +400,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
       }
     }
   }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.data());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.get());
   if (whole) {
     WebPutPixels(bytes, width, height, 0, 0, width, height);
     return;
@@ -413,7 +413,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
 void WebBackend::BlackenAround(const ScreenRect& target) {
   const auto fill = [&](int x, int y, int width, int height) {
     for (int row = y; row < y + height; ++row) {
-      uint32_t* const first = canvasPixels_.data() + static_cast<ptrdiff_t>(row) * canvasWidth_ + x;
+      uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(row) * canvasWidth_ + x;
       std::fill(first, first + width, kOpaqueBlackRgba);
     }
   };
