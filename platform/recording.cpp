@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -42,10 +41,8 @@ uint32_t MillisecondsSince(Clock::time_point start) {
 std::string DataFileName(const std::string& path) {
   const std::string_view parent = ParentPath(path);
   if (parent.empty()) return {};
-  std::string here(PATH_MAX, '\0');
-  if (getcwd(here.data(), here.size()) == nullptr) return {};
-  here.resize(std::strlen(here.c_str()));
-  if (!SamePathAsWritten(parent, here)) return {};
+  const std::string here = GetDir(0);  // "." when the current directory cannot be told
+  if (here == "." || !SamePathAsWritten(parent, here)) return {};
   return std::string(FileNameOf(path));
 }
 
