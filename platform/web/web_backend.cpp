@@ -158,6 +158,7 @@ class WebBackend final : public Backend {
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   Clock::time_point lastYield_ = Clock::now();
+  bool firstYieldPassed_ = false;
   uint64_t framesShown_ = 0;
   int shownHue_ = 0;  // of the last frame, for the test hooks
   uint64_t coloursOfFrame_ = 0;
@@ -349,7 +350,16 @@ void WebBackend::Sleep(Clock::duration duration, bool wakeOnKey) {
 }
 
 void WebBackend::YieldNowAndThen() {
-  if (Clock::now() - lastYield_ >= kYieldEvery) Sleep(Clock::duration::zero(), false);
+  if (Clock::now() - lastYield_ < kYieldEvery) return;
+  // The start (the storage, the program's first drawing) takes longer than that; the first
+  // picture goes onto the canvas before the browser gets its turn, which then shows it. Once
+  // only, so that a program that polls before it shows anything still lets the browser run.
+  if (framesShown_ == 0 && !firstYieldPassed_) {
+    firstYieldPassed_ = true;
+    lastYield_ = Clock::now();
+    return;
+  }
+  Sleep(Clock::duration::zero(), false);
 }
 
 void WebBackend::ShowFrame(const Frame& frame) {
