@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/path_parts.h"
 #include "platform/platform_state.h"
 #include "platform/recording.h"
 #include "platform/system.h"
@@ -60,8 +60,8 @@ std::set<std::string>& FilesLookedAfter() {
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
+  const std::string_view parent = ParentPath(path);
+  return parent.empty() ? "." : std::string(parent);
 }
 
 bool Exists(const std::string& path) {
@@ -612,7 +612,7 @@ void RemoveAbandonedReplacements(const std::string& path) {
   if (target.empty()) return;
   const std::string directory = DirectoryOf(target);
   if (IsWriteProtected(directory)) return;  // nothing is changed in a write-protected directory
-  const std::string fileName = std::filesystem::path(target).filename().string();
+  const std::string fileName(FileNameOf(target));
   std::vector<std::string> candidates;
   if (DIR* listing = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(listing)) {

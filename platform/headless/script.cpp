@@ -1,6 +1,7 @@
 // The replay script language, parsed without side effects, from text in memory or line by line
 // from a file.
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -134,6 +135,17 @@ std::optional<int> NamedKeyCode(std::string_view word) {
     if (key->name == word && key->*column != kNone) return key->*column;
   }
   return std::nullopt;
+}
+
+// `value`'s digits in `base` (small letters), at least `width` of them with zeros in front: what
+// printf's "%0*x" gives, without printf, whose floating-point part the browser's build would carry
+// for this alone.
+std::string Digits(uint64_t value, int base, size_t width) {
+  char text[24];
+  const char* const end = std::to_chars(text, text + sizeof text, value, base).ptr;
+  std::string digits(text, static_cast<size_t>(end - text));
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
 }
 
 bool IsBlank(char c) {
@@ -283,9 +295,9 @@ class Parser {
   }
 
   static std::string Hex(char32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
-    return text;
+    std::string digits = Digits(value, 16, 4);
+    for (char& digit : digits) digit = static_cast<char>(std::toupper(digit));
+    return digits;
   }
 
   void ParseKey(std::string_view word) {
@@ -668,16 +680,12 @@ uint64_t AddToRecordingCheck(uint64_t check, std::string_view line) {
 }
 
 std::string RecordingCheckText(uint64_t check) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(check));
-  return text;
+  return Digits(check, 16, 16);
 }
 
 std::string TimeOfDayText(const TimeOfDay& time) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", time.hour % 100u, time.minute % 100u,
-                time.second % 100u, time.hundredths % 100u);
-  return text;
+  return Digits(time.hour % 100u, 10, 2) + ":" + Digits(time.minute % 100u, 10, 2) + ":" +
+         Digits(time.second % 100u, 10, 2) + "." + Digits(time.hundredths % 100u, 10, 2);
 }
 
 class ScriptReader::LineParser : public Parser {};
