@@ -2,7 +2,9 @@
 // check take: the check only calibrates the game's pace when it does the same work per step.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "platform/graph.h"
 #include "shape/shape.h"
@@ -29,12 +31,15 @@ struct FallingPieces {
 // free one. So a piece never leaves the screen. Above the top a place stays free: pieces enter
 // and turn at the top of the well and fall back into view.
 template <typename S>
-bool CellsFreeOnScreen(const S& s) {
+bool CellOnScreen(const shape::Point& cell) {
   constexpr int h = S::kCellHalfSize;
-  const auto onScreen = [](const shape::Point& cell) {
-    return cell.x - h >= 0 && cell.x + h < platform::kScreenWidth &&
-           cell.y + h + kFallStep < platform::kScreenHeight;
-  };
+  return cell.x - h >= 0 && cell.x + h < platform::kScreenWidth &&
+         cell.y + h + kFallStep < platform::kScreenHeight;
+}
+
+template <typename S>
+bool CellsFreeOnScreen(const S& s) {
+  const auto onScreen = CellOnScreen<S>;
   // With a screen open, reading has no effect: each cell is looked at once, where it lies and
   // what it covers. Without one, a place off the screen is refused before the reading that
   // ends the program.
@@ -49,6 +54,45 @@ bool CellsFreeOnScreen(const S& s) {
     if (!onScreen(cell)) return false;
   }
   return shape::CellsFree(s, 0);
+}
+
+// How many fall steps in a row the piece fits, each one lower than the one before: the probe of
+// every step until the first refused one. Nothing is drawn between the steps of a drop, so
+// each cell is followed down by itself, and only as far as the other cells went. A cell with
+// another of the piece right below it (a cell's height lower) looks two steps later at what
+// that one looked at: only its first two steps are its own.
+template <typename S>
+int FreeFallSteps(const S& s) {
+  const uint8_t* const pixels = platform::detail::openScreenPixels;
+  if (pixels == nullptr) {
+    // Without a screen the first reading ends the program.
+    S moved = s;
+    int steps = 0;
+    while (CellsFreeOnScreen(moved)) {
+      shape::MoveCells(moved, 0, kFallStep);
+      ++steps;
+    }
+    return steps;
+  }
+  // The bottom of the screen stops every cell (see CellsFreeOnScreen).
+  int steps = std::numeric_limits<int>::max();
+  const auto cellBelow = [&s](const shape::Point& cell) {
+    for (const shape::Point& other : s.cells) {
+      if (other.x == cell.x && other.y == cell.y + kCellStep) return true;
+    }
+    return false;
+  };
+  for (const shape::Point& cell : s.cells) {
+    const int ownSteps = cellBelow(cell) ? std::min(steps, 2) : steps;
+    shape::Point at = cell;
+    int free = 0;
+    while (free < ownSteps && CellOnScreen<S>(at) && shape::CellFree(at, pixels, 0)) {
+      shape::MovePoint(at, 0, kFallStep);
+      ++free;
+    }
+    if (free < ownSteps) steps = free;
+  }
+  return steps;
 }
 
 // Tries the current piece one half cell lower. Where it fits, the piece moves there and its

@@ -74,12 +74,13 @@ template <typename S>
 int32_t Drop(FallingPieces<S>& pieces, int soundOn, double timeScale) {
   int hertz = pieces.trialPiece.pivot.y + 60;
   const int start = hertz;
-  // Only the cells are probed on the way down: the outline follows once the piece has landed.
-  int fallen = 0;
+  // Only the cells are probed on the way down, and all at once: nothing is drawn while the
+  // piece falls. The outline follows once the piece has landed.
   const uint16_t stepWait = ScaledWait(timeScale, 20);
-  while (CellsFreeOnScreen(pieces.trialPiece)) {
-    shape::MoveCells(pieces.trialPiece, 0, kFallStep);
-    fallen += kFallStep;
+  const int steps = FreeFallSteps(pieces.trialPiece);
+  const int fallen = steps * kFallStep;
+  shape::MoveCells(pieces.trialPiece, 0, fallen);
+  for (int step = 0; step < steps; ++step) {
     platform::Sound(static_cast<uint16_t>(soundOn * hertz));
     platform::Delay(stepWait);
     hertz += 20;
