@@ -112,7 +112,11 @@ struct HeadlessBackend::State {
         return;
       }
     }
-    // One digit more, a long step or the first time: written anew.
+    WriteNowTextAnew(line);
+  }
+  // One digit more, a long step or the first time. Out of line, as all that the log's lines
+  // seldom need, so that making a line needs no stack frame.
+  [[gnu::noinline]] void WriteNowTextAnew(char* line) {
     nowTextLength =
         static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
     nowTextTime = now;
@@ -130,11 +134,13 @@ struct HeadlessBackend::State {
     std::memcpy(&packed, text, 7);
     return (packed << 8) | length;
   }
+  [[gnu::noinline]] static char* PutLargeArgument(char* at, uint32_t value) {
+    *at++ = ' ';
+    return std::to_chars(at, at + 11, value).ptr;
+  }
   char* PutArgument(char* at, uint32_t value) {
-    if (value >= kArgumentsKept) [[unlikely]] {
-      *at++ = ' ';
-      return std::to_chars(at, at + 11, value).ptr;
-    }
+    if (value >= kArgumentsKept) [[unlikely]]
+      return PutLargeArgument(at, value);
     uint64_t& kept = argumentTexts[value];
     if (kept == 0) [[unlikely]]
       kept = ArgumentText(value);
@@ -337,11 +343,19 @@ struct HeadlessBackend::State {
     std::memcpy(at, name, kNameLength);
     at += kNameLength;
     if (argument) at = PutArgument(at, *argument);
-    if (keepEvents) events.emplace_back(line, static_cast<size_t>(at - line));
+    if (keepEvents) KeepEvent(line, static_cast<size_t>(at - line));
     if (log == nullptr) return;
     *at++ = '\n';
     logUsed = static_cast<size_t>(at - logBlock.get());
-    if (logUsed >= kLogBlockBytes && !FlushLog()) Halt(2);
+    if (logUsed >= kLogBlockBytes) FlushFullBlock();
+  }
+
+  [[gnu::noinline]] void KeepEvent(const char* line, size_t length) {
+    events.emplace_back(line, length);
+  }
+
+  [[gnu::noinline]] void FlushFullBlock() {
+    if (!FlushLog()) Halt(2);
   }
 
   void WriteScreen(const std::string& name) {
@@ -353,7 +367,12 @@ struct HeadlessBackend::State {
     }
   }
 
+  // Asked at every wait; snaps are rare.
   void TakeSnapsDueBy(uint64_t time) {
+    if (!pendingSnaps.empty() && pendingSnaps.front().due <= time) WriteSnapsDueBy(time);
+  }
+
+  [[gnu::noinline]] void WriteSnapsDueBy(uint64_t time) {
     while (!pendingSnaps.empty() && pendingSnaps.front().due <= time) {
       const std::string name = std::move(pendingSnaps.front().name);
       pendingSnaps.pop_front();
@@ -361,7 +380,7 @@ struct HeadlessBackend::State {
     }
   }
 
-  [[noreturn]] void FinishForLackOfKeys() {
+  [[noreturn, gnu::noinline]] void FinishForLackOfKeys() {
     if (options.writeFinalSnapshot) WriteScreen("final");
     Halt(0);
   }
