@@ -33,16 +33,11 @@ struct Chunk {
   size_t End() const { return start + size; }
 };
 
+// The offset in use and the room after it are detail::heapRoom (heap.h), where blocks are cut
+// off inline.
 struct Arena {
   std::vector<Chunk> chunks;
-  size_t used = 0;
   size_t limit = kDefaultLimit;
-  // The room left in the chunk holding offset `used`, up to the limit: offsets roomStart..roomEnd
-  // at roomBase. Nearly every block fits there, and is cut off without looking at the chunks.
-  // Always roomStart <= used <= roomEnd; no room at all where no chunk holds `used`.
-  std::byte* roomBase = nullptr;
-  size_t roomStart = 0;
-  size_t roomEnd = 0;
 };
 
 // Made before any code runs, so that an allocation needs no test whether it was. A standard
@@ -61,16 +56,17 @@ Arena& TheArena() {
 // Looks up the room again after `used`, the chunks or the limit changed.
 void FindRoom() {
   Arena& arena = TheArena();
-  arena.roomBase = nullptr;
-  arena.roomStart = arena.used;
-  arena.roomEnd = arena.used;
+  detail::HeapRoom& room = detail::heapRoom;
+  room.base = nullptr;
+  room.start = room.used;
+  room.end = room.used;
   for (Chunk& chunk : arena.chunks) {
-    if (chunk.End() <= arena.used) continue;
+    if (chunk.End() <= room.used) continue;
     const size_t end = std::min(chunk.End(), arena.limit);
-    if (chunk.start <= arena.used && arena.used < end) {
-      arena.roomBase = chunk.memory.get();
-      arena.roomStart = chunk.start;
-      arena.roomEnd = end;
+    if (chunk.start <= room.used && room.used < end) {
+      room.base = chunk.memory.get();
+      room.start = chunk.start;
+      room.end = end;
     }
     return;
   }
@@ -91,16 +87,23 @@ void PoisonFrom(size_t offset) {
 }
 
 // A block that does not fit in the room: at the next chunk, in a new one, or none.
-[[gnu::noinline]] void* AllocateElsewhere(size_t bytes) {
+}  // namespace
+
+namespace detail {
+
+constinit HeapRoom heapRoom;
+
+void* AllocateElsewhere(size_t bytes) {
   Arena& arena = TheArena();
+  HeapRoom& room = heapRoom;
   const size_t size = RoundUp(bytes == 0 ? 1 : bytes);
   if (size < bytes || size > arena.limit) RunError(kHeapOverflow);
 
   // Find the chunk holding the current offset; a block that does not fit in its rest starts at
   // the next chunk, and chunks too small for it are dropped (nothing in them is in use).
   size_t index = 0;
-  while (index < arena.chunks.size() && arena.chunks[index].End() <= arena.used) ++index;
-  size_t start = arena.used;
+  while (index < arena.chunks.size() && arena.chunks[index].End() <= room.used) ++index;
+  size_t start = room.used;
   if (index < arena.chunks.size() && start + size > arena.chunks[index].End()) {
     start = arena.chunks[index].End();
     ++index;
@@ -126,51 +129,33 @@ void PoisonFrom(size_t offset) {
   Chunk& chunk = arena.chunks[index];
   std::byte* block = chunk.memory.get() + (start - chunk.start);
   PLATFORM_UNPOISON(block, size);
-  arena.used = start + size;
+  room.used = start + size;
   FindRoom();
   return block;
 }
 
-}  // namespace
-
-namespace detail {
-
 void ResetHeapState() {
   TheArena() = Arena{};
+  heapRoom = HeapRoom{};
   FindRoom();
 }
 
 }  // namespace detail
 
 HeapMark Mark() {
-  return HeapMark{TheArena().used};
+  return HeapMark{detail::heapRoom.used};
 }
 
 void Release(HeapMark mark) {
-  Arena& arena = TheArena();
-  if (mark.used >= arena.used) return;  // a mark from the future frees nothing
-  arena.used = mark.used;
-  PoisonFrom(arena.used);
+  detail::HeapRoom& room = detail::heapRoom;
+  if (mark.used >= room.used) return;  // a mark from the future frees nothing
+  room.used = mark.used;
+  PoisonFrom(room.used);
   FindRoom();
 }
 
-void* HeapAllocate(size_t bytes) {
-  Arena& arena = TheArena();
-  const size_t room = arena.roomEnd - arena.used;
-  if (bytes - 1 < room) {  // neither 0 nor more than the room, so the rounding cannot overflow
-    const size_t size = RoundUp(bytes);
-    if (size <= room) {
-      std::byte* block = arena.roomBase + (arena.used - arena.roomStart);
-      PLATFORM_UNPOISON(block, size);
-      arena.used += size;
-      return block;
-    }
-  }
-  return AllocateElsewhere(bytes);
-}
-
 size_t HeapUsed() {
-  return TheArena().used;
+  return detail::heapRoom.used;
 }
 
 void SetHeapLimit(size_t bytes) {
