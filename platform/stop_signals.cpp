@@ -21,7 +21,7 @@ constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalExitBase = 128;
 
 // The handler touches only these: a lock-free atomic, a thread id and two pipes.
-std::atomic<int> gStopSignal{0};
+std::atomic<int>& gStopSignal = detail::stopSignal;
 static_assert(std::atomic<int>::is_always_lock_free);
 pthread_t gMainThread;
 int gWatcherPipe[2] = {-1, -1};  // read by the watcher thread
@@ -96,14 +96,18 @@ int StopSignal() {
   return gStopSignal.load();
 }
 
-void HaltIfStopRequested() {
-  const int signal = gStopSignal.load();
-  if (signal == 0) return;
+namespace detail {
+
+constinit std::atomic<int> stopSignal{0};
+
+void HaltForStopSignal(int signal) {
   // A wait within the end itself must not start it again.
   static std::atomic<bool> halting{false};
   if (halting.exchange(true)) return;
   Halt(kSignalExitBase + signal);
 }
+
+}  // namespace detail
 
 ssize_t ReadUnlessStopped(int descriptor, void* buffer, size_t size) {
   if (gStopSignal.load() != 0) {

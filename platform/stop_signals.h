@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 
 namespace platform {
@@ -18,7 +19,7 @@ int StopSignal();
 
 // When a stop signal has arrived, ends the program through Halt with 128 + its number, the
 // status a shell reports for a program the signal ended; otherwise returns at once.
-void HaltIfStopRequested();
+inline void HaltIfStopRequested();
 
 // read(2), but a stop signal ends it with -1 and errno EINTR even when it arrived just before
 // the call (when a plain read would not have been interrupted) or on another thread.
@@ -29,5 +30,17 @@ ssize_t ReadUnlessStopped(int descriptor, void* buffer, size_t size);
 // none is called any more; the call returns only when no call of the previous `wake` is running,
 // so what it uses may be torn down right afterwards.
 void SetStopWakeup(void (*wake)());
+
+namespace detail {
+
+// The first stop signal, as StopSignal gives it; HaltIfStopRequested asks at every wait and poll.
+extern std::atomic<int> stopSignal;
+void HaltForStopSignal(int signal);
+
+}  // namespace detail
+
+inline void HaltIfStopRequested() {
+  if (const int signal = detail::stopSignal.load(); signal != 0) detail::HaltForStopSignal(signal);
+}
 
 }  // namespace platform
