@@ -36,7 +36,7 @@ constexpr int kPollsMeaningIdle = 1000;
 constexpr uint64_t kIdleLimitMilliseconds = 60ull * 60 * 1000;
 // The events log goes to its file in blocks of about this size: a write per line would cost more
 // than the program's whole work.
-constexpr size_t kLogBlockBytes = 64 * 1024;
+constexpr size_t kLogBlockBytes = 256 * 1024;
 // 20 digits of time, the longest name (NoSound), 10 digits of argument, blanks and line end.
 constexpr size_t kLongestLogLine = 64;
 
@@ -310,13 +310,25 @@ struct HeadlessBackend::State {
     }
   }
 
+  // The block goes straight to the file: the stream's own buffer holds nothing, and would only
+  // cut the block up. A stop signal that cuts a write short does not lose the rest.
+  static bool WriteAll(int descriptor, const char* bytes, size_t size) {
+    while (size > 0) {
+      const ssize_t written = write(descriptor, bytes, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      bytes += written;
+      size -= static_cast<size_t>(written);
+    }
+    return true;
+  }
+
   // Writes out the lines gathered so far. A log that cannot be written is reported once and
   // closed; false then.
   bool FlushLog() {
     if (log == nullptr) return true;
     ReserveLogRoom(logUsed);
-    const bool written =
-        std::fwrite(logBlock.get(), 1, logUsed, log) == logUsed && std::fflush(log) == 0;
+    const bool written = WriteAll(fileno(log), logBlock.get(), logUsed);
     logWritten += static_cast<off_t>(logUsed);
     logUsed = 0;
     if (written) return true;
