@@ -88,8 +88,32 @@
   page.canvasWidth = () => canvasWidth;
   page.canvasHeight = () => canvasHeight;
 
+  // What the first frame does not need is loaded after it, so that nothing of it holds the
+  // frame back: the gamepad, the service worker (whose downloads would share the network with
+  // the program's code), and the actions the pad sends. A touch screen's buttons share the page
+  // with the screen, which they make smaller: they are there before the first frame.
+  const loadedScripts = new Set();
+  function loadScripts(names) {
+    for (const name of names) {
+      if (loadedScripts.has(name)) continue;
+      loadedScripts.add(name);
+      const script = document.createElement('script');
+      script.src = name;
+      script.async = false;  // in this order
+      document.head.append(script);
+    }
+  }
+  if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
+    loadScripts(['actions.js', 'touch.js']);
+  }
+  const loadTheRest = () => loadScripts(['actions.js', 'gamepad.js', 'site.js']);
+  // Also when no frame comes: a program that ended at once, one that waits for another tab.
+  window.addEventListener('load', () => setTimeout(loadTheRest, 3000));
+
   let imageData = null;
+  let framesPut = 0;
   page.putPixels = (heap, address, width, height, x, y, partWidth, partHeight) => {
+    if (framesPut++ === 0) requestAnimationFrame(() => setTimeout(loadTheRest, 0));  // once shown
     if (imageData === null || imageData.data.buffer !== heap.buffer ||
         imageData.data.byteOffset !== address || imageData.width !== width ||
         imageData.height !== height) {
@@ -336,32 +360,28 @@
   }
   // One tab at a time has a game's files: two would each save their own copy of a table, and
   // the later save would lose the other's scores. A second tab waits, saying why, and starts
-  // once the first has ended (its files written back) or was closed; then it reads them.
+  // once the first has ended (its files written back) or was closed; then it reads them. The
+  // page's first script (game.html.in) asked for them, and opened their storage, as the page
+  // began: the browser may take a while for either the first time.
   const elsewhere = document.getElementById('elsewhere');
-  let releaseFiles = () => {};
-  function holdFiles() {
-    if (!navigator.locks) return Promise.resolve();  // an insecure address: as before
-    const name = `${game}-files`;
-    return new Promise((held) => {
-      const hold = () => new Promise((release) => {
-        releaseFiles = release;
-        elsewhere.hidden = true;
-        held();
-      });
-      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
-        if (lock !== null) return hold();
-        elsewhere.hidden = false;
-        navigator.locks.request(name, hold);
-        return undefined;
-      });
-    });
+  const gameFiles = window.gameFiles;
+  gameFiles.showWaiting = (waiting) => { elsewhere.hidden = !waiting; };
+  gameFiles.showWaiting(gameFiles.waiting);
+  // IDBFS takes the storage opened as its own when the folder is mounted, if it opens its
+  // storage as the page's first script did.
+  function lendStorage(directory, IDBFS, database) {
+    if (database === null) return;
+    if (IDBFS.DB_VERSION === gameFiles.version && IDBFS.DB_STORE_NAME === gameFiles.store &&
+        !IDBFS.dbs[directory]) {
+      IDBFS.dbs[directory] = database;
+    } else {
+      database.close();  // a runtime that keeps its files otherwise opens them itself
+    }
   }
-  // Asked for at once: the answer comes while the program's code loads.
-  const filesHeld = holdFiles();
 
   // At the end: another tab waiting for the files gets them once they are written back.
   function letGoOfFiles() {
-    (storage ? storage.flush() : Promise.resolve()).then(() => releaseFiles());
+    (storage ? storage.flush() : Promise.resolve()).then(() => gameFiles.release());
   }
 
   // Begun as soon as the runtime's file system exists, while the program's code is still being
@@ -372,8 +392,10 @@
     return mountings.get(directory);
   };
   Module.preInit = [() => page.mountStorage(`/${game}`, window.FS, window.IDBFS)];
-  const mountStorageNow = (directory, FS, IDBFS) => filesHeld.then(() => new Promise((resolve) => {
+  const mountStorageNow = (directory, FS, IDBFS) => Promise.all([gameFiles.held, gameFiles.opened])
+      .then(([, database]) => new Promise((resolve) => {
     clockOrigin = performance.now();
+    lendStorage(directory, IDBFS, database);
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
     let syncing = false;
@@ -543,6 +565,7 @@
     page.ended.output = output.join('\n');
     if (endShown) return;
     endShown = true;
+    loadTheRest();
     endText.textContent = page.ended.output.trim() === '' ?
         'Das Programm ist beendet.' : page.ended.output;
     endPanel.hidden = false;

@@ -61,15 +61,18 @@
     watch(file);
   });
 
-  // The program asks at its start: true when it is to watch the recording, now at `path`.
+  // Taken at once, while the program's code loads (the browser may have to fetch the storage);
+  // the program asks at its start: true when it is to watch the recording, now at `path`.
+  let toWatch = null;
+  try {
+    toWatch = sessionStorage.getItem(waitingKey);
+    sessionStorage.removeItem(waitingKey);  // a reload afterwards plays again
+  } catch (error) {
+    toWatch = null;
+  }
   page.recordingToWatch = (path, FS) => {
-    let text = null;
-    try {
-      text = sessionStorage.getItem(waitingKey);
-      sessionStorage.removeItem(waitingKey);  // a reload afterwards plays again
-    } catch (error) {
-      return false;
-    }
+    const text = toWatch;
+    toWatch = null;
     if (text === null) return false;
     FS.writeFile(path, text);
     watchingNote.hidden = false;
