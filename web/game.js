@@ -36,6 +36,24 @@
     },
   };
 
+  // The program's code is compiled as it arrives, from the start: the runtime's script, which
+  // would only ask for it once it has run, then finds it ready. The page's preload names it.
+  const codeAddress = document.querySelector('link[rel="preload"][as="fetch"]').href;
+  const fetchCode = () => fetch(codeAddress, { credentials: 'same-origin' });
+  const compiled = (typeof WebAssembly.compileStreaming === 'function' ?
+    WebAssembly.compileStreaming(fetchCode()) : Promise.reject(new Error('no streaming')))
+      // A server that sends it as another type than application/wasm: compiled once it is all here.
+      .catch(() => fetchCode().then((response) => {
+        if (!response.ok) throw new Error(`${codeAddress}: ${response.status}`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)));
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    compiled.then((code) => WebAssembly.instantiate(code, imports)
+        .then((instance) => receiveInstance(instance, code)))
+        .catch((error) => Module.onAbort(`${error}`));
+    return {};
+  };
+
   // Waits. Timers set from a timer's callback are held back to 4 ms by browsers, so each one is
   // set from a message's callback instead; a message alone lets the browser run what is due.
   const channel = new MessageChannel();

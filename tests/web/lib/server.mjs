@@ -14,12 +14,12 @@ const kTestPage = /^(.*)\.test\.html$/;
 
 // The page with the hooks' script put just before the program's own (GAME.js, its name hashed
 // or not), after the page's script, whose `Module` they set up; run when the program's would,
-// once the page is read (defer), if the program's is.
+// with the program's own attributes (defer: once the page is read).
 export function withHooks(html, game) {
-  const program = new RegExp(`<script src="${game}(\\.[0-9a-f]{10})?\\.js"( defer)?`);
+  const program = new RegExp(`<script src="${game}(\\.[0-9a-f]{10})?\\.js"([^>]*)>`);
   if (!program.test(html)) throw new Error(`the page of ${game} loads no ${game}.js`);
-  return html.replace(program, (tag, hash, defer) =>
-    `<script src="${kHooksPath.slice(1)}"${defer ?? ''}></script>\n${tag}`);
+  return html.replace(program, (tag, hash, attributes) =>
+    `<script src="${kHooksPath.slice(1)}"${attributes}></script>\n${tag}`);
 }
 
 function testFiles(request, response, base) {
