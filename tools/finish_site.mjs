@@ -3,9 +3,9 @@
 //   node tools/finish_site.mjs --stage DIR [--files LIST] --site DIR
 //
 // LIST names the files of the staging folder that make the site, one a line; without it, all.
-// - Scripts, the scripts written into pages, and the pages themselves lose what only their
+// - Scripts, the scripts written into pages, the pages and the styles lose what only their
 //   readers need (comments, spaces, long local names): Debian's terser (node-terser) does that
-//   to the scripts; a page loses its comments.
+//   to the scripts; a page or a style loses its comments and the spaces around its lines.
 // - Every file but the pages (*.html), the manifests (*.webmanifest) and the service worker gets
 //   the first 10 hex digits of its SHA-256 in its name (game.js -> game.0123456789.js), and
 //   every reference to it in the other files (pages, scripts, styles, manifests) follows. A
@@ -94,6 +94,9 @@ async function minifiedPage(html, name) {
   return page;
 }
 
+// The site's styles hold no strings or urls with comment marks in them.
+const minifiedStyle = (css) => css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\s*\n\s*/g, '\n').trim() + '\n';
+
 const names = options.files === undefined ? filesIn(stage)
   : [...new Set(fs.readFileSync(options.files, 'utf8').split('\n').filter(Boolean))].sort();
 const absent = names.filter((name) => !fs.existsSync(path.join(stage, name)));
@@ -107,6 +110,7 @@ for (const name of names) {
   const extension = path.extname(name);
   if (extension === '.js') contents.set(name, Buffer.from(await minified(bytes.toString('utf8'), name)));
   else if (extension === '.html') contents.set(name, Buffer.from(await minifiedPage(bytes.toString('utf8'), name)));
+  else if (extension === '.css') contents.set(name, Buffer.from(minifiedStyle(bytes.toString('utf8'))));
   else contents.set(name, bytes);
 }
 const patterns = new Map(names.map((name) => [name, referencePattern(name)]));

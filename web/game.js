@@ -124,7 +124,17 @@
   if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
     loadScripts(['actions.js', 'touch.js']);
   }
-  const loadTheRest = () => loadScripts(['actions.js', 'gamepad.js', 'site.js']);
+  // The tab's icon too: the one the page names for a home screen.
+  let restLoaded = false;
+  function loadTheRest() {
+    if (restLoaded) return;
+    restLoaded = true;
+    loadScripts(['actions.js', 'gamepad.js', 'site.js']);
+    const icon = document.createElement('link');
+    icon.rel = 'icon';
+    icon.href = document.querySelector('link[rel="apple-touch-icon"]').href;
+    document.head.append(icon);
+  }
   // Also when no frame comes: a program that ended at once, one that waits for another tab.
   window.addEventListener('load', () => setTimeout(loadTheRest, 3000));
 
