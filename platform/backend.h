@@ -95,6 +95,9 @@ class Backend {
   virtual std::optional<uint32_t> ForcedRandom(uint32_t n) = 0;
   // The program ends with `exitCode`: close, flush, write what must be written.
   virtual void Terminate(int exitCode) = 0;
+  // The program is about to use its files (a data file, its current directory): a backend that
+  // keeps them elsewhere (the browser's storage) has them in place first, once.
+  virtual void FilesWanted() {}
 };
 
 // The backend the operations use from now on, with a fresh loop (empty key queue, no hold).
@@ -110,6 +113,11 @@ extern Backend* installedBackend;
 inline Backend& CurrentBackend() {
   if (detail::installedBackend == nullptr) detail::NoBackendInstalled();
   return *detail::installedBackend;
+}
+
+// Before a use of the program's files; nothing without a backend (tools that only use files).
+inline void FilesWanted() {
+  if (detail::installedBackend != nullptr) detail::installedBackend->FilesWanted();
 }
 
 // ---- For backends and other input sources (gamepads, touch, recordings): the shared loop ----

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform_state.h"
 #include "platform/recording.h"
 #include "platform/system.h"
@@ -380,6 +381,7 @@ FileLockHooks& LockHooksForTests() {
 }  // namespace detail
 
 void Assign(RecordFile& file, std::string path) {
+  FilesWanted();
   detail::DataFileAssigned(path);
   CloseQuietly(file);
   file.path = std::move(path);
@@ -539,6 +541,7 @@ void Close(RecordFile& file) {
 }
 
 LockOutcome LockForChange(FileLock& lock, const std::string& path, int patienceMilliseconds) {
+  FilesWanted();
   Unlock(lock);
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds);
@@ -598,6 +601,7 @@ void Unlock(FileLock& lock) {
 // the next start's to remove, and the games, which open their files for every game, do not list
 // the folder every time.
 void RemoveAbandonedReplacements(const std::string& path) {
+  FilesWanted();
   if (!FilesLookedAfter().insert(path).second) return;
   const std::string target = FinalTarget(path);
   if (target.empty()) return;

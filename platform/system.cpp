@@ -61,6 +61,7 @@ void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
 }
 
 std::string GetDir(int /*drive*/) {
+  FilesWanted();
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
   if (error) return ".";

@@ -130,6 +130,7 @@
     if (restLoaded) return;
     restLoaded = true;
     loadScripts(['actions.js', 'gamepad.js', 'site.js']);
+    mountGameStorage();
     const icon = document.createElement('link');
     icon.rel = 'icon';
     icon.href = document.querySelector('link[rel="apple-touch-icon"]').href;
@@ -412,17 +413,19 @@
     (storage ? storage.flush() : Promise.resolve()).then(() => gameFiles.release());
   }
 
-  // Begun as soon as the runtime's file system exists, while the program's code is still being
-  // compiled; the program's start (platform/web) waits for the same mounting.
+  // The program starts once this tab has the files (platform/web), and its clock with it.
+  page.holdFiles = () => gameFiles.held.then(() => { clockOrigin = performance.now(); });
+  // The files are read from the storage once the first frame is shown, or before that when the
+  // program wants them (platform/web waits for the same mounting) or the files' panel is opened.
   const mountings = new Map();
   page.mountStorage = (directory, FS, IDBFS) => {
     if (!mountings.has(directory)) mountings.set(directory, mountStorageNow(directory, FS, IDBFS));
     return mountings.get(directory);
   };
-  Module.preInit = [() => page.mountStorage(`/${game}`, window.FS, window.IDBFS)];
+  const mountGameStorage = () => (window.FS && window.IDBFS ?
+    page.mountStorage(`/${game}`, window.FS, window.IDBFS) : Promise.resolve());
   const mountStorageNow = (directory, FS, IDBFS) => Promise.all([gameFiles.held, gameFiles.opened])
       .then(([, database]) => new Promise((resolve) => {
-    clockOrigin = performance.now();
     lendStorage(directory, IDBFS, database);
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
@@ -490,7 +493,9 @@
           return result;
         };
       }
-      FS.chdir(directory);
+      // The game's folder is where it keeps its files, unless it went elsewhere before (to
+      // watch a recording in a folder of its own).
+      if (FS.cwd() === '/') FS.chdir(directory);
       resolve();
     });
   }));
@@ -520,6 +525,7 @@
     if (!filesPanel.open) return;
     listFiles();
     importButton.hidden = ownFiles().size === 0;
+    if (!storageRead) mountGameStorage().then(() => { if (filesPanel.open) listFiles(); });
   });
 
   // Files brought in, such as a PC's tables, speed and keys: only the game's own names (in any
