@@ -61,14 +61,18 @@
     watch(file);
   });
 
-  // Taken at once, while the program's code loads (the browser may have to fetch the storage);
-  // the program asks at its start: true when it is to watch the recording, now at `path`.
+  // Taken at once, while the program's code loads; the program asks at its start: true when it
+  // is to watch the recording, now at `path`. One waits only after the reload that watch() asks
+  // for: a page opened otherwise does not wait for the browser to fetch the tab's storage.
   let toWatch = null;
-  try {
-    toWatch = sessionStorage.getItem(waitingKey);
-    sessionStorage.removeItem(waitingKey);  // a reload afterwards plays again
-  } catch (error) {
-    toWatch = null;
+  const navigation = performance.getEntriesByType('navigation')[0];
+  if (!navigation || navigation.type === 'reload') {
+    try {
+      toWatch = sessionStorage.getItem(waitingKey);
+      sessionStorage.removeItem(waitingKey);  // a reload afterwards plays again
+    } catch (error) {
+      toWatch = null;
+    }
   }
   page.recordingToWatch = (path, FS) => {
     const text = toWatch;
