@@ -6,6 +6,8 @@
 // - Scripts, the scripts written into pages, the pages and the styles lose what only their
 //   readers need (comments, spaces, long local names): Debian's terser (node-terser) does that
 //   to the scripts; a page or a style loses its comments and the spaces around its lines.
+// - A page's stylesheet link marked data-inline (<link rel="stylesheet" href="x.css" data-inline>)
+//   is replaced by the style itself: the page is shown without waiting for another file.
 // - Every file but the pages (*.html), the manifests (*.webmanifest) and the service worker gets
 //   the first 10 hex digits of its SHA-256 in its name (game.js -> game.0123456789.js), and
 //   every reference to it in the other files (pages, scripts, styles, manifests) follows. A
@@ -112,6 +114,18 @@ for (const name of names) {
   else if (extension === '.html') contents.set(name, Buffer.from(await minifiedPage(bytes.toString('utf8'), name)));
   else if (extension === '.css') contents.set(name, Buffer.from(minifiedStyle(bytes.toString('utf8'))));
   else contents.set(name, bytes);
+}
+// The styles a page takes in, as they are on the site.
+const inlineStyle = /<link rel="stylesheet" href="([^"]+)" data-inline>/g;
+for (const name of names.filter((name) => name.endsWith('.html'))) {
+  const page = contents.get(name).toString('utf8').replace(inlineStyle, (link, style) => {
+    if (!contents.has(style)) {
+      console.error(`finish_site: ${name} takes in ${style}, which is not on the site`);
+      process.exit(1);
+    }
+    return `<style>${contents.get(style).toString('utf8').trim()}</style>`;
+  });
+  contents.set(name, Buffer.from(page, 'utf8'));
 }
 const patterns = new Map(names.map((name) => [name, referencePattern(name)]));
 const refersTo = (text, name) => {

@@ -124,17 +124,16 @@
   if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
     loadScripts(['actions.js', 'touch.js']);
   }
-  // The tab's icon too: the one the page names for a home screen.
+  // The tab's icon too (until then the page names an empty one, so that the browser does not
+  // look for one of its own): the one the page names for a home screen.
   let restLoaded = false;
   function loadTheRest() {
     if (restLoaded) return;
     restLoaded = true;
     loadScripts(['actions.js', 'gamepad.js', 'site.js']);
     mountGameStorage();
-    const icon = document.createElement('link');
-    icon.rel = 'icon';
-    icon.href = document.querySelector('link[rel="apple-touch-icon"]').href;
-    document.head.append(icon);
+    document.querySelector('link[rel="icon"]').href =
+        document.querySelector('link[rel="apple-touch-icon"]').href;
   }
   // Also when no frame comes: a program that ended at once, one that waits for another tab.
   window.addEventListener('load', () => setTimeout(loadTheRest, 3000));
