@@ -132,6 +132,10 @@
     restLoaded = true;
     loadScripts(['actions.js', 'gamepad.js', 'site.js']);
     mountGameStorage();
+    // The keys reach the game without it (they are taken from the whole window); the focus is
+    // for typed text. Given now, it would have the browser lay the page out again before the
+    // first frame; not taken from a control the player went to meanwhile.
+    if (document.activeElement === document.body) focusGame();
     document.querySelector('link[rel="icon"]').href =
         document.querySelector('link[rel="apple-touch-icon"]').href;
   }
@@ -616,6 +620,4 @@
   });
 
   filesPanel.addEventListener('toggle', () => { if (!filesPanel.open) focusGame(); });
-  // With the first frame's layout: focusing now would have the browser lay the page out for it.
-  requestAnimationFrame(focusGame);
 })();
