@@ -107,8 +107,8 @@
   page.canvasHeight = () => canvasHeight;
 
   // What the first frame does not need is loaded after it, so that nothing of it holds the
-  // frame back: the gamepad, the service worker (whose downloads would share the network with
-  // the program's code), and the actions the pad sends. A touch screen's buttons share the page
+  // frame back: the files' panel, the gamepad, the service worker (whose downloads would share
+  // the network with the program's code), and the actions the pad sends. A touch screen's buttons share the page
   // with the screen, which they make smaller: they are there before the first frame.
   const loadedScripts = new Set();
   function loadScripts(names) {
@@ -130,7 +130,7 @@
   function loadTheRest() {
     if (restLoaded) return;
     restLoaded = true;
-    loadScripts(['actions.js', 'gamepad.js', 'site.js']);
+    loadScripts(['files_panel.js', 'actions.js', 'gamepad.js', 'site.js']);
     mountGameStorage();
     // The keys reach the game without it (they are taken from the whole window); the focus is
     // for typed text. Given now, it would have the browser lay the page out again before the
@@ -503,90 +503,9 @@
     });
   }));
 
-  const filesPanel = document.getElementById('files');
-  const fileList = document.getElementById('file-list');
-  function listFiles() {
-    fileList.replaceChildren();
-    const names = storage ? storage.files() : [];
-    if (names.length === 0) {
-      const item = document.createElement('li');
-      item.textContent = 'Noch keine Dateien.';
-      fileList.append(item);
-    }
-    for (const name of names) {
-      const item = document.createElement('li');
-      const link = document.createElement('a');
-      link.textContent = name;
-      link.download = name;
-      link.href = URL.createObjectURL(new Blob([storage.read(name)],
-                                               { type: 'application/octet-stream' }));
-      item.append(link);
-      fileList.append(item);
-    }
-  }
-  filesPanel.addEventListener('toggle', () => {
-    if (!filesPanel.open) return;
-    listFiles();
-    importButton.hidden = ownFiles().size === 0;
-    if (!storageRead) mountGameStorage().then(() => { if (filesPanel.open) listFiles(); });
-  });
-
-  // Files brought in, such as a PC's tables, speed and keys: only the game's own names (in any
-  // case: DOS wrote them in capitals) and sizes. Each goes into the game's folder as a file
-  // copied there would: the program reads it when it opens that file again (the tables before
-  // they are shown, the speed before a game), at the latest at its next start.
-  // The program names them (platform/web/page_files.h) once it runs: "name:bytes name:bytes".
-  function ownFiles() {
-    if (!Module.calledRun || !Module._WebOwnFiles) return new Map();
-    const start = Module._WebOwnFiles();
-    const end = Module.HEAPU8.indexOf(0, start);
-    const text = new TextDecoder().decode(Module.HEAPU8.subarray(start, end));
-    return new Map(text.split(' ').filter(Boolean)
-        .map((entry) => [entry.split(':')[0], Number(entry.split(':')[1])]));
-  }
-  const importButton = document.getElementById('import-files');
-  const importInput = document.getElementById('import-input');
-  const importNote = document.getElementById('import-note');
-  importButton.addEventListener('click', () => importInput.click());
-  async function importFile(file) {
-    const own = ownFiles();
-    const name = file.name.toLowerCase();
-    const size = own.get(name);
-    if (size === undefined) {
-      return `„${file.name}“ ist keine Datei dieses Spiels (nur ${[...own.keys()].join(', ')}).`;
-    }
-    if (file.size !== size) {
-      return `„${file.name}“ hat ${file.size} Bytes statt ${size}: nicht eingelesen.`;
-    }
-    if (page.ended !== null) return `„${file.name}“: erst „Noch einmal starten“, dann einlesen.`;
-    if (!storageRead) {
-      return `„${file.name}“: die Dateien des Spiels sind noch nicht bereit (läuft es in einem anderen Tab?).`;
-    }
-    await storage.write(name, new Uint8Array(await file.arrayBuffer()));
-    return `„${name}“ eingelesen: das Spiel nimmt die Datei, sobald es sie wieder liest.`;
-  }
-  importInput.addEventListener('change', async () => {
-    const notes = [];
-    for (const file of Array.from(importInput.files)) {
-      try {
-        notes.push(await importFile(file));
-      } catch (error) {
-        notes.push(`„${file.name}“ konnte nicht eingelesen werden: ${error.message || error}`);
-      }
-    }
-    importInput.value = '';
-    importNote.textContent = notes.join('\n');
-    importNote.hidden = notes.length === 0;
-    listFiles();
-  });
-  document.getElementById('clear-files').addEventListener('click', () => {
-    if (!storage) return;
-    if (!window.confirm('Alle Dateien dieses Spiels (Bestenlisten, Tempo, Tasten) löschen und ' +
-                        'das Spiel neu starten?')) {
-      return;
-    }
-    storage.clear().then(() => location.reload());
-  });
+  // The files' panel (web/files_panel.js) lists them and reads files in.
+  page.filesRead = () => storageRead;
+  page.mountFiles = mountGameStorage;
 
   // The end: what the program wrote last (the farewell, or a run-time error's report) on the
   // page, with a way to start again.
@@ -619,5 +538,6 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
+  const filesPanel = document.getElementById('files');
   filesPanel.addEventListener('toggle', () => { if (!filesPanel.open) focusGame(); });
 })();
