@@ -10,7 +10,7 @@ PACKAGE_PACKAGES := $(INSTALL_PACKAGES) dpkg-dev
 # The tools, the tests and the checks of the package need the rest.
 PACKAGES := $(PACKAGE_PACKAGES) libgtest-dev libgmock-dev xvfb x11-xkb-utils x11-utils openbox \
             xdotool imagemagick faketime clang-format clang-tidy shellcheck desktop-file-utils man-db \
-            lintian appstream emscripten nodejs node-terser chromium
+            lintian appstream emscripten node-terser nodejs chromium
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
@@ -22,8 +22,9 @@ WEB_PORT := 8000
 # Debian's Emscripten takes its JavaScript helpers (acorn) from Debian's node modules.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 # What the site needs: the converter of the console fonts and the icon painter (libpng) are
-# built for this machine; node finishes the site (hashed names, compressed copies) and serves it.
-WEB_PACKAGES := cmake make g++ zlib1g-dev libpng-dev console-data emscripten nodejs node-terser python3
+# built for this machine; terser shortens Emscripten's JavaScript; node finishes the site (hashed
+# names, compressed copies) and serves it.
+WEB_PACKAGES := cmake make g++ zlib1g-dev libpng-dev console-data emscripten node-terser nodejs python3
 
 .PHONY: all deps build build-asan sixfall fivefall quintolin test soak clean install package
 .PHONY: bench bench-web web web-serve

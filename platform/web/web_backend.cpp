@@ -36,6 +36,8 @@ EM_ASYNC_JS(void, WebWait, (double milliseconds, int wakeOnKey),
 EM_ASYNC_JS(void, WebHoldFiles, (), { await Module.page.holdFiles(); });
 EM_ASYNC_JS(void, WebMountStorage, (const char* directory),
             { await Module.page.mountStorage(UTF8ToString(directory), FS, IDBFS); });
+// The page read the files in already (it does once the first frame is shown).
+EM_JS(int, WebFilesRead, (), { return Module.page.filesRead() ? 1 : 0; });
 EM_JS(int, WebCanvasWidth, (), { return Module.page.canvasWidth(); });
 EM_JS(int, WebCanvasHeight, (), { return Module.page.canvasHeight(); });
 EM_JS(void, WebPutPixels,
@@ -105,7 +107,7 @@ class WebBackend final : public Backend {
   void FilesWanted() override {
     if (filesMounted_) return;
     filesMounted_ = true;
-    WebMountStorage(filesDirectory_.c_str());
+    if (WebFilesRead() == 0) WebMountStorage(filesDirectory_.c_str());
   }
 
   // From the page.
