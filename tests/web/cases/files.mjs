@@ -1,5 +1,5 @@
 // The games' files in the browser's storage: kept across a reload, offered and cleared, a
-// storage refused, the same game in two tabs.
+// storage refused, a slow storage, the same game in two tabs.
 import fs from 'node:fs';
 import path from 'node:path';
 import * as hooks from '../lib/hooks.mjs';
@@ -102,4 +102,63 @@ export async function tabs(context, siteUrl) {
   } else {
     pass(`the second tab started once the first had ended, with its files ${files.join(', ')}`);
   }
+}
+
+// Runs in the page before its own scripts: the browser's storage answers only once the test
+// lets it (`window.__openStorage()`), as a slow one would.
+function heldStorage() {
+  const open = IDBFactory.prototype.open;
+  const waiting = [];
+  window.__openStorage = () => { for (const start of waiting.splice(0)) start(); };
+  IDBFactory.prototype.open = function heldOpen(...args) {
+    const request = new EventTarget();
+    for (const type of ['success', 'error', 'upgradeneeded', 'blocked']) request[`on${type}`] = null;
+    waiting.push(() => {
+      const real = open.apply(this, args);
+      for (const name of ['result', 'error', 'transaction', 'readyState']) {
+        Object.defineProperty(request, name, { get: () => real[name] });
+      }
+      for (const type of ['success', 'error', 'upgradeneeded', 'blocked']) {
+        real.addEventListener(type, (event) => request[`on${type}`]?.call(request, event));
+      }
+    });
+    return request;
+  };
+}
+
+// A slow storage holds the game's first screen back no more than it would hold back a game
+// that keeps no files; the files it holds are there once the program first uses them.
+export async function slowStorage(context, siteUrl) {
+  const address = hooks.testAddress(siteUrl, options.site, 'sixfall', {});
+  const first = await context.newPage();
+  await first.goto(address);
+  await hooks.waitForHooks(first);
+  await hooks.untilWaitingForKey(first, 'the first run');
+  // Through the speed check to the end: its result is kept in the storage.
+  for (const keys of [['x'], ['e'], ['x', 'Enter']]) {
+    for (const key of keys) await pressKey(first, key);
+    if (keys.length === 1) await hooks.untilWaitingForKey(first, `the first run after ${keys}`);
+  }
+  await hooks.untilEnded(first, 'the first run');
+  await first.close();
+
+  const page = await context.newPage();
+  await page.addInitScript(heldStorage);
+  await page.goto(address);
+  await hooks.waitForHooks(page);
+  await hooks.untilWaitingForKey(page, 'the welcome with the storage held');
+  const readBefore = await page.evaluate(() => Module.page.filesRead());
+  await pressKey(page, 'x');
+  await page.waitForTimeout(500);
+  const goneOn = await hooks.waitingForKey(page);
+  await page.evaluate(() => window.__openStorage());
+  await hooks.untilWaitingForKey(page, 'the task screen once the storage answered');
+  const files = await hooks.offeredFiles(page);
+  if (readBefore || goneOn || !files.includes('sixsped')) {
+    fail(`with the storage held the welcome came ${readBefore ? 'only after the files were read' : 'first'}, ` +
+      `the program ${goneOn ? 'went on without its files' : 'waited for its files'}, then had ${JSON.stringify(files)}`);
+  } else {
+    pass(`with the storage held the welcome came first, the program waited for its files at its first key and then had ${files.join(', ')}`);
+  }
+  await page.close();
 }
