@@ -26,6 +26,8 @@ class WithoutABackend : public ::testing::TestWithParam<CallCase> {};
 TEST_P(WithoutABackend, ThePlatformCallAborts) {
   EXPECT_EXIT(
       {
+        // A fresh program: no screen left open by an earlier test in this process.
+        ResetPlatformState();
         InstallBackend(nullptr);
         GetParam().call();
       },
