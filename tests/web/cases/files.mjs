@@ -71,14 +71,30 @@ export async function storage(context, siteUrl) {
   });
 }
 
+// Sixfall's page opened in a new tab, until it waits for a key (`init` runs in it first).
+async function sixfallAtWelcome(context, address, what, init = null) {
+  const page = await context.newPage();
+  if (init) await page.addInitScript(init);
+  await page.goto(address);
+  await hooks.waitForHooks(page);
+  await hooks.untilWaitingForKey(page, what);
+  return page;
+}
+
+// Sixfall from its welcome through its speed check (whose result it keeps) to its end.
+async function speedCheckToEnd(page, what) {
+  for (const keys of [['x'], ['e'], ['x', 'Enter']]) {
+    for (const key of keys) await pressKey(page, key);
+    if (keys.length === 1) await hooks.untilWaitingForKey(page, `${what} after ${keys}`);
+  }
+  await hooks.untilEnded(page, what);
+}
+
 // The same game in two tabs: the second waits, saying why, until the first has ended, and
 // then starts with the files the first wrote (its speed check's result).
 export async function tabs(context, siteUrl) {
   const address = hooks.testAddress(siteUrl, options.site, 'sixfall', {});
-  const first = await context.newPage();
-  await first.goto(address);
-  await hooks.waitForHooks(first);
-  await hooks.untilWaitingForKey(first, 'the first tab');
+  const first = await sixfallAtWelcome(context, address, 'the first tab');
   const second = await context.newPage();
   await second.goto(address);
   await hooks.waitForHooks(second);
@@ -89,12 +105,7 @@ export async function tabs(context, siteUrl) {
   } else {
     pass(`the second tab waits and says: "${(await elsewhere.innerText()).replace(/\s+/g, ' ')}"`);
   }
-  // The first game through its speed check to its end.
-  for (const keys of [['x'], ['e'], ['x', 'Enter']]) {
-    for (const key of keys) await pressKey(first, key);
-    if (keys.length === 1) await hooks.untilWaitingForKey(first, `the first tab after ${keys}`);
-  }
-  await hooks.untilEnded(first, 'the first tab');
+  await speedCheckToEnd(first, 'the first tab');
   await hooks.untilWaitingForKey(second, 'the second tab once the first has ended');
   const files = await hooks.offeredFiles(second);
   if ((await elsewhere.isVisible()) || !files.includes('sixsped')) {
@@ -130,23 +141,11 @@ function heldStorage() {
 // that keeps no files; the files it holds are there once the program first uses them.
 export async function slowStorage(context, siteUrl) {
   const address = hooks.testAddress(siteUrl, options.site, 'sixfall', {});
-  const first = await context.newPage();
-  await first.goto(address);
-  await hooks.waitForHooks(first);
-  await hooks.untilWaitingForKey(first, 'the first run');
-  // Through the speed check to the end: its result is kept in the storage.
-  for (const keys of [['x'], ['e'], ['x', 'Enter']]) {
-    for (const key of keys) await pressKey(first, key);
-    if (keys.length === 1) await hooks.untilWaitingForKey(first, `the first run after ${keys}`);
-  }
-  await hooks.untilEnded(first, 'the first run');
+  const first = await sixfallAtWelcome(context, address, 'the first run');
+  await speedCheckToEnd(first, 'the first run');
   await first.close();
 
-  const page = await context.newPage();
-  await page.addInitScript(heldStorage);
-  await page.goto(address);
-  await hooks.waitForHooks(page);
-  await hooks.untilWaitingForKey(page, 'the welcome with the storage held');
+  const page = await sixfallAtWelcome(context, address, 'the welcome with the storage held', heldStorage);
   const readBefore = await page.evaluate(() => Module.page.filesRead());
   await pressKey(page, 'x');
   await page.waitForTimeout(500);
