@@ -31,11 +31,22 @@ struct FallingPieces {
 template <typename S>
 bool CellsFreeOnScreen(const S& s) {
   constexpr int h = S::kCellHalfSize;
-  for (const shape::Point& cell : s.cells) {
-    if (cell.x - h < 0 || cell.x + h >= platform::kScreenWidth ||
-        cell.y + h + kFallStep >= platform::kScreenHeight) {
-      return false;
+  const auto onScreen = [](const shape::Point& cell) {
+    return cell.x - h >= 0 && cell.x + h < platform::kScreenWidth &&
+           cell.y + h + kFallStep < platform::kScreenHeight;
+  };
+  // With a screen open, reading has no effect: each cell is looked at once, where it lies and
+  // what it covers. Without one, a place off the screen is refused before the reading that
+  // ends the program.
+  const uint8_t* const pixels = platform::detail::openScreenPixels;
+  if (pixels != nullptr) {
+    for (const shape::Point& cell : s.cells) {
+      if (!onScreen(cell) || !shape::CellFree(cell, pixels, 0)) return false;
     }
+    return true;
+  }
+  for (const shape::Point& cell : s.cells) {
+    if (!onScreen(cell)) return false;
   }
   return shape::CellsFree(s, 0);
 }

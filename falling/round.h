@@ -74,12 +74,17 @@ template <typename S>
 int32_t Drop(FallingPieces<S>& pieces, int soundOn, double timeScale) {
   int hertz = pieces.trialPiece.pivot.y + 60;
   const int start = hertz;
+  // Only the cells are probed on the way down: the outline follows once the piece has landed.
+  int fallen = 0;
+  const uint16_t stepWait = ScaledWait(timeScale, 20);
   while (CellsFreeOnScreen(pieces.trialPiece)) {
-    shape::MoveShape(pieces.trialPiece, 0, kFallStep);
+    shape::MoveCells(pieces.trialPiece, 0, kFallStep);
+    fallen += kFallStep;
     platform::Sound(static_cast<uint16_t>(soundOn * hertz));
-    platform::Delay(ScaledWait(timeScale, 20));
+    platform::Delay(stepWait);
     hertz += 20;
   }
+  shape::FollowCells(pieces.trialPiece, 0, fallen);
   platform::NoSound();
   shape::CopyShape(pieces.currentPiece, pieces.trialPiece);
   shape::FillCells(pieces.currentPiece);

@@ -1,7 +1,6 @@
 #include "fivefall/statistics.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "platform/crt.h"
@@ -31,20 +30,29 @@ constexpr std::array<TextPlace, kPieceCount> kCountPlaces = {{
     {25, 180},
 }};
 
-// The count each piece would have if all came equally often: five characters, two decimals,
-// right-aligned; a wider number takes the room it needs.
-std::string AverageText(int16_t total) {
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%5.2f", total / static_cast<double>(kPieceCount));
-  return text.data();
-}
-
 std::string PointsPerRowText(int32_t score, int16_t lines) {
   if (lines < 1) return "nicht definiert";
   return std::to_string(score / lines);
 }
 
 }  // namespace
+
+// Worked out in hundredths, as printf's "%5.2f" rounds total / kPieceCount: in whole numbers,
+// so that the browser's build goes without printf's floating-point part. 100 / 12 leaves a third
+// or two, never a half, so rounding to the nearest hundredth has no ties.
+std::string AverageText(int16_t total) {
+  static_assert(kPieceCount == 12);
+  const int32_t thirds = 25 * int32_t{total};  // total / 12 in hundredths, times 3
+  int32_t hundredths = thirds / 3;
+  if (thirds % 3 == 2) ++hundredths;
+  if (thirds % 3 == -2) --hundredths;
+  const int32_t size = hundredths < 0 ? -hundredths : hundredths;
+  std::string text = std::to_string(size / 100) + "." + std::to_string(size % 100 / 10) +
+                     std::to_string(size % 10);
+  if (hundredths < 0) text.insert(0, 1, '-');
+  if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
+  return text;
+}
 
 void ShowStatistics(Catalogue& cat, std::span<const int16_t> pieceCount, int32_t score,
                     int16_t lines) {

@@ -23,8 +23,8 @@
 // A backend only supplies what differs: waiting for its next event until a time, its clock, a
 // frame put up, the speaker, the time of day, forced random values and the program's end. It
 // only reads the screen state (`Video()`, platform/video.h); it never changes it. Files need
-// nothing of it: the platform writes them itself, and the browser page stores in the browser
-// what a program closes after writing.
+// nothing of it but whether they are synced to the disk: the platform writes them itself, and
+// the browser page stores in the browser what a program closes after writing.
 #pragma once
 
 #include <chrono>
@@ -68,6 +68,10 @@ class Backend {
   virtual void CloseDisplay() = 0;  // CloseGraph
   // A frame put up now could be seen: a display is open, not minimised or hidden.
   virtual bool Showable() = 0;
+  // Anything may look at what a display shows: its frames or the screen's texts for readers. A
+  // headless run that only writes its log, snapshots and files says no; the platform then keeps
+  // no note of the texts on the screen.
+  virtual bool Watched() { return true; }
   // Puts `frame` up; called by the loop only when its schedule says so.
   virtual void ShowFrame(const Frame& frame) = 0;
 
@@ -95,6 +99,11 @@ class Backend {
   virtual std::optional<uint32_t> ForcedRandom(uint32_t n) = 0;
   // The program ends with `exitCode`: close, flush, write what must be written.
   virtual void Terminate(int exitCode) = 0;
+  // Whether a data file the program closes after writing is synced to the disk before its new
+  // name takes the old one's place (and the folder after). Either way the replacement takes
+  // the old file's place in one rename: a program killed meanwhile leaves the old file or the
+  // new one.
+  virtual bool FilesSynced() { return true; }
   // The program is about to use its files (a data file, its current directory): a backend that
   // keeps them elsewhere (the browser's storage) has them in place first, once.
   virtual void FilesWanted() {}

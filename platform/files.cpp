@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/path_parts.h"
 #include "platform/platform_state.h"
 #include "platform/recording.h"
 #include "platform/system.h"
@@ -60,8 +60,8 @@ std::set<std::string>& FilesLookedAfter() {
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
+  const std::string_view parent = ParentPath(path);
+  return parent.empty() ? "." : std::string(parent);
 }
 
 bool Exists(const std::string& path) {
@@ -188,7 +188,14 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return descriptor;
 }
 
+// Where nothing needs to outlast a crash of the machine (the benchmark's scratch folders), the
+// backend says so.
+bool FilesSynced() {
+  return detail::installedBackend == nullptr || detail::installedBackend->FilesSynced();
+}
+
 bool SyncRetrying(int descriptor) {
+  if (!FilesSynced()) return true;
   int result = 0;
   do {
     result = fsync(descriptor);
@@ -316,6 +323,7 @@ bool RenameForbidden(const std::string& directory, const struct stat& old) {
 // directory (or a directory that cannot be opened) changes nothing about the file itself,
 // which is complete, so that is not reported.
 void SyncDirectory(const std::string& directory) {
+  if (!FilesSynced()) return;
   const int descriptor = OpenRetrying(directory, O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return;
   SyncRetrying(descriptor);
@@ -607,7 +615,7 @@ void RemoveAbandonedReplacements(const std::string& path) {
   if (target.empty()) return;
   const std::string directory = DirectoryOf(target);
   if (IsWriteProtected(directory)) return;  // nothing is changed in a write-protected directory
-  const std::string fileName = std::filesystem::path(target).filename().string();
+  const std::string fileName(FileNameOf(target));
   std::vector<std::string> candidates;
   if (DIR* listing = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(listing)) {

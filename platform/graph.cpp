@@ -61,13 +61,91 @@ DrawnBox& Drawn() {
   return box;
 }
 
+// Large bars that stand on the screen as they were filled, with nothing drawn over them since.
+// The falling games fill their walls again before every piece, over walls that nothing has
+// touched: such a fill would change no pixel, and is passed over. Every drawing operation tells
+// what it draws over (NoteDrawn), and a clear takes them all away.
+struct StandingBar {
+  int left = 0;
+  int right = -1;  // empty while right < left
+  int top = 0;
+  int bottom = -1;
+  uint8_t shown = 0;
+};
+
+// A bar this big is worth the looking up: cells and small boxes are not filled twice alike.
+constexpr int kSmallestStandingBar = 1024;  // pixels
+// A game's walls and its boxes for the score.
+constexpr size_t kStandingBars = 6;
+
+struct StandingBars {
+  std::array<StandingBar, kStandingBars> bars;
+  size_t next = 0;  // the slot the next bar takes when none is empty
+  DrawnBox around;  // around every bar kept
+};
+
+constinit StandingBars gStanding;
+
+// Pixels set to a bar's own colour leave it standing as it was.
+[[gnu::noinline]] void DrawnOverStanding(int left, int right, int top, int bottom, uint8_t shown) {
+  for (StandingBar& bar : gStanding.bars) {
+    if (left <= bar.right && right >= bar.left && top <= bar.bottom && bottom >= bar.top &&
+        shown != bar.shown) {
+      bar = StandingBar{};
+    }
+  }
+}
+
+void ForgetStandingBars() {
+  gStanding = StandingBars{};
+}
+
+// Pixels of left..right, top..bottom are about to be set to `shown` (some or all of them).
 // Mostly inside the box already: only compared then, not stored.
-[[gnu::always_inline]] inline void NoteDrawn(int left, int right, int top, int bottom) {
+[[gnu::always_inline]] inline void NoteDrawn(int left, int right, int top, int bottom,
+                                             uint8_t shown) {
   DrawnBox& box = Drawn();
   if (left < box.left) box.left = left;
   if (right > box.right) box.right = right;
   if (top < box.top) box.top = top;
   if (bottom > box.bottom) box.bottom = bottom;
+  const DrawnBox& around = gStanding.around;
+  if (left <= around.right && right >= around.left && top <= around.bottom &&
+      bottom >= around.top) {
+    DrawnOverStanding(left, right, top, bottom, shown);
+  }
+}
+
+// A bar filled just now; true when it stood there already, filled alike and not drawn over.
+bool StandsAlready(int left, int right, int top, int bottom, uint8_t shown) {
+  for (const StandingBar& bar : gStanding.bars) {
+    if (bar.left == left && bar.right == right && bar.top == top && bar.bottom == bottom &&
+        bar.shown == shown && bar.right >= bar.left) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
+  if ((right - left + 1) * (bottom - top + 1) < kSmallestStandingBar) return;
+  StandingBar* slot = nullptr;
+  for (StandingBar& bar : gStanding.bars) {
+    if (bar.right < bar.left) {
+      slot = &bar;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    slot = &gStanding.bars[gStanding.next];
+    gStanding.next = (gStanding.next + 1) % kStandingBars;
+  }
+  *slot = {left, right, top, bottom, shown};
+  DrawnBox& around = gStanding.around;
+  around.left = std::min(around.left, left);
+  around.right = std::max(around.right, right);
+  around.top = std::min(around.top, top);
+  around.bottom = std::max(around.bottom, bottom);
 }
 
 GraphicsState& Graphics() {
@@ -107,8 +185,15 @@ uint8_t* PixelAt(int64_t x, int64_t y) {
 
 void Plot(int64_t x, int64_t y, uint8_t shown) {
   if (!OnScreen(x, y)) return;
-  NoteDrawn(static_cast<int>(x), static_cast<int>(x), static_cast<int>(y), static_cast<int>(y));
+  NoteDrawn(static_cast<int>(x), static_cast<int>(x), static_cast<int>(y), static_cast<int>(y),
+            shown);
   *PixelAt(x, y) = shown;
+}
+
+// The C library's own, for a long span: a compiler knowing the span's bounds would put in a
+// string instruction instead, which is slow to start for a few hundred bytes.
+[[gnu::noinline]] void SetSpan(uint8_t* at, size_t count, uint8_t shown) {
+  std::memset(at, shown, count);
 }
 
 // `count` pixels from `at` on, in one row. The games' spans are mostly a cell or a wall wide:
@@ -118,10 +203,24 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
   const uint64_t word = uint64_t{shown} * 0x0101010101010101ull;
   if (count >= 8) {
     if (count > 64) {
-      std::memset(at, shown, count);
+      SetSpan(at, count, shown);
       return;
     }
-    for (size_t i = 8; i < count; i += 8) std::memcpy(at + i - 8, &word, 8);
+    // Words from the front, and the last two flush with the end: no loop, which a compiler
+    // would make a string instruction, slow to start for so few bytes.
+    if (count > 16) {
+      if (count > 32) {
+        std::memcpy(at + 16, &word, 8);
+        std::memcpy(at + 24, &word, 8);
+        if (count > 48) {
+          std::memcpy(at + 32, &word, 8);
+          std::memcpy(at + 40, &word, 8);
+        }
+      }
+      std::memcpy(at + 8, &word, 8);
+      std::memcpy(at + count - 16, &word, 8);
+    }
+    std::memcpy(at, &word, 8);
     std::memcpy(at + count - 8, &word, 8);
   } else if (count >= 4) {
     const auto half = static_cast<uint32_t>(word);
@@ -137,7 +236,8 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
 }
 
 // Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
-// once, not in every row, for the walls' long narrow bars.
+// once, not in every row, for the walls' long narrow bars. A narrow span takes a store or two a
+// row, as few as the loop's own instructions: those rows go four at a time.
 void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
   const auto count = static_cast<size_t>(right - left + 1);
   uint8_t* at = PixelAt(left, top);
@@ -146,17 +246,20 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
   if (count > 16) {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   } else if (count >= 8) {
+#pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) {
       std::memcpy(at, &word, 8);
       std::memcpy(at + count - 8, &word, 8);
     }
   } else if (count >= 4) {
     const auto half = static_cast<uint32_t>(word);
+#pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) {
       std::memcpy(at, &half, 4);
       std::memcpy(at + count - 4, &half, 4);
     }
   } else if (count == 1) {  // a column: the pieces' outlines
+#pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) *at = shown;
   } else {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
@@ -174,6 +277,7 @@ void ClearPixels() {
     }
   }
   Drawn() = DrawnBox{};
+  ForgetStandingBars();
   Changed();
 }
 
@@ -238,6 +342,7 @@ void ResetGraphicsState() {
   video.mode = ScreenMode::kText;
   video.pixels.fill(0);
   Drawn() = DrawnBox{};
+  ForgetStandingBars();
   video.backgroundHue = 0;
   detail::ResetScreenTimeline();
   ++video.generation;
@@ -322,9 +427,10 @@ void Bar(int x1, int y1, int x2, int y2) {
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, kScreenHeight - 1);
   const uint8_t shown = Shown(Graphics().fillColor);
-  if (left <= right && top <= bottom) {
-    NoteDrawn(left, right, top, bottom);
+  if (left <= right && top <= bottom && !StandsAlready(left, right, top, bottom, shown)) {
+    NoteDrawn(left, right, top, bottom, shown);
     FillRect(left, right, top, bottom, shown);
+    NoteStanding(left, right, top, bottom, shown);
   }
   Changed();
 }
@@ -340,8 +446,11 @@ namespace {
       const int top = std::max(std::min(y1, y2), 0);
       const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
       if (top <= bottom) {
-        NoteDrawn(x1, x1, top, bottom);
-        FillRect(x1, x1, top, bottom, shown);
+        NoteDrawn(x1, x1, top, bottom, shown);
+        uint8_t* at = PixelAt(x1, top);
+        uint8_t* const end = PixelAt(x1, bottom) + kScreenWidth;
+#pragma GCC unroll 4
+        for (; at != end; at += kScreenWidth) *at = shown;
       }
     }
     Changed();
@@ -358,7 +467,9 @@ namespace {
   int64_t y = y1;
   // Between two ends on the screen every pixel is on it.
   const bool onScreen = OnScreen(x1, y1) && OnScreen(x2, y2);
-  if (onScreen) NoteDrawn(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2));
+  if (onScreen) {
+    NoteDrawn(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), shown);
+  }
   while (true) {
     if (onScreen) {
       *PixelAt(x, y) = shown;
@@ -386,8 +497,9 @@ void Line(int x1, int y1, int x2, int y2) {
   // right on the screen, with nothing to clip.
   if (y1 == y2 && x1 >= 0 && x1 <= x2 && x2 < kScreenWidth && y1 >= 0 && y1 < kScreenHeight &&
       Graphics().open) {
-    NoteDrawn(x1, x2, y1, y1);
-    FillRow(PixelAt(x1, y1), static_cast<size_t>(x2 - x1 + 1), Shown(Graphics().color));
+    const uint8_t shown = Shown(Graphics().color);
+    NoteDrawn(x1, x2, y1, y1, shown);
+    FillRow(PixelAt(x1, y1), static_cast<size_t>(x2 - x1 + 1), shown);
     Changed();
     return;
   }
@@ -399,7 +511,7 @@ void Line(int x1, int y1, int x2, int y2) {
       const int left = std::max(std::min(x1, x2), 0);
       const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
       if (left <= right) {
-        NoteDrawn(left, right, y1, y1);
+        NoteDrawn(left, right, y1, y1, shown);
         FillRow(PixelAt(left, y1), static_cast<size_t>(right - left + 1), shown);
       }
     }
@@ -488,7 +600,7 @@ void OutTextXY(int x, int y, std::string_view text) {
   const int64_t width = 8 * static_cast<int64_t>(text.size());
   if (x >= 0 && y >= 0 && x + width <= kScreenWidth && y + 8 <= kScreenHeight) {
     if (!text.empty()) {
-      NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7);
+      NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7, shown);
       uint8_t* at = PixelAt(x, y);
       const auto boxWidth = static_cast<size_t>(width);
       ShownTexts& recent = RecentTexts();
@@ -514,7 +626,7 @@ void OutTextXY(int x, int y, std::string_view text) {
         KeepBox(at, boxWidth, slot->box);
       }
       slot->lastUse = ++recent.uses;
-      detail::NoteScreenText(x, y, text);
+      if (CurrentBackend().Watched()) detail::NoteScreenText(x, y, text);
     }
     Changed();
     return;

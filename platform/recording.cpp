@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +18,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/path_parts.h"
 #include "platform/platform_state.h"
 
 namespace platform {
@@ -39,11 +39,11 @@ uint32_t MillisecondsSince(Clock::time_point start) {
 // The name of `path`'s file when it lies in the current directory, where the games keep their
 // data files; "" for any other.
 std::string DataFileName(const std::string& path) {
-  const std::filesystem::path file(path);
-  std::error_code error;
-  const auto here = std::filesystem::current_path(error);
-  if (error || !file.has_parent_path() || file.parent_path() != here) return {};
-  return file.filename().string();
+  const std::string_view parent = ParentPath(path);
+  if (parent.empty()) return {};
+  const std::string here = GetDir(0);  // "." when the current directory cannot be told
+  if (here == "." || !SamePathAsWritten(parent, here)) return {};
+  return std::string(FileNameOf(path));
 }
 
 // A key as the script language writes it: the character itself where that reads plainly.
@@ -343,8 +343,8 @@ std::optional<PlaybackStart> StartPlayback(const std::string& path, PlaybackPace
     error = path + ": " + message;
     return std::nullopt;
   };
-  std::error_code directory;
-  if (std::filesystem::is_directory(path, directory)) return fail("a directory");
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return fail("a directory");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return fail(std::strerror(errno));
   const std::string fault = FirstScriptError(file);

@@ -1,8 +1,11 @@
 #include "platform/system.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -62,10 +65,10 @@ void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
 
 std::string GetDir(int /*drive*/) {
   FilesWanted();
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  if (error) return ".";
-  return current.string();
+  std::string current(PATH_MAX, '\0');
+  if (getcwd(current.data(), current.size()) == nullptr) return ".";
+  current.resize(std::strlen(current.c_str()));
+  return current;
 }
 
 std::string DataFilePath(std::string_view directory, std::string_view dosName) {

@@ -11,12 +11,17 @@
 
 namespace platform::detail {
 
+// The C library's copy: one inlined where the width's bounds are known would be a string
+// instruction, slow to start for a text's row of pixels.
+[[gnu::noinline]] inline void CopyRow(uint8_t* to, const uint8_t* from, size_t width) {
+  std::memcpy(to, from, width);
+}
+
 // `at` is the text's top-left pixel on the screen.
 inline void KeepBox(const uint8_t* at, size_t width, std::vector<uint8_t>& box) {
   box.resize(8 * width);
-  for (size_t row = 0; row < 8; ++row) {
-    std::memcpy(box.data() + row * width, at + row * kScreenWidth, width);
-  }
+  for (size_t row = 0; row < 8; ++row)
+    CopyRow(box.data() + row * width, at + row * kScreenWidth, width);
 }
 
 inline bool BoxShows(const uint8_t* at, size_t width, const uint8_t* box) {

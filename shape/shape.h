@@ -44,6 +44,12 @@ template <typename S>
 void MoveOutline(S& s, int dx, int dy);
 template <typename S>
 void MoveShape(S& s, int dx, int dy);
+// The cells alone, for a piece probed many steps on by its cells; then the rest of it, by what
+// the cells were moved in all.
+template <typename S>
+void MoveCells(S& s, int dx, int dy);
+template <typename S>
+void FollowCells(S& s, int dx, int dy);
 template <typename S>
 void RotateShape(S& s);
 template <typename S>
@@ -63,6 +69,7 @@ template <typename S>
 void FillCells(const S& s);
 template <typename S>
 bool CellsFree(const S& s, int color);
+inline bool CellFree(Point cell, const uint8_t* pixels, int color);  // one of them
 // Falling games only: the test for a cut assumes their 14-pixel lattice, so any other cell size
 // refuses to compile. May leave the colour it read.
 template <typename S>

@@ -51,11 +51,22 @@ void MoveOutline(S& s, int dx, int dy) {
 }
 
 template <typename S>
-void MoveShape(S& s, int dx, int dy) {
+void MoveCells(S& s, int dx, int dy) {
+  for (Point& cell : s.cells) MovePoint(cell, dx, dy);
+}
+
+// Coordinates wrap as 16-bit values, so one move by a sum lands where the moves one by one do.
+template <typename S>
+void FollowCells(S& s, int dx, int dy) {
   MovePoint(s.pivot, dx, dy);
   MovePoint(s.handle, dx, dy);
-  for (Point& cell : s.cells) MovePoint(cell, dx, dy);
   MoveOutline(s, dx, dy);
+}
+
+template <typename S>
+void MoveShape(S& s, int dx, int dy) {
+  MoveCells(s, dx, dy);
+  FollowCells(s, dx, dy);
 }
 
 // A counter-clockwise quarter turn on the screen: (rx, ry) about the pivot becomes (ry, -rx).
@@ -140,27 +151,29 @@ void FillCells(const S& s) {
 // effect but the end of a program without a screen, which the first read brings.
 //
 // A falling piece tries this at every step: where all four points lie on the screen (as they do
-// inside a well), they are read from the screen without a bounds check each.
-template <typename S>
-bool CellsFree(const S& s, int color) {
+// inside a well), they are read from the screen without a bounds check each. `pixels` is the
+// open screen's.
+inline bool CellFree(Point cell, const uint8_t* pixels, int color) {
   constexpr int kWidth = platform::kScreenWidth;
   constexpr int kHeight = platform::kScreenHeight;
+  const int x = cell.x;
+  const int y = cell.y;
+  if (static_cast<unsigned>(x - 6) < unsigned{kWidth - 12} &&
+      static_cast<unsigned>(y) < unsigned{kHeight - 9}) {
+    const uint8_t* centre = pixels + y * kWidth + x;
+    return centre[0] == color && centre[9 * kWidth - 6] == color &&
+           centre[9 * kWidth + 6] == color && centre[8 * kWidth] == color;
+  }
+  return platform::GetPixel(x, y) == color && platform::GetPixel(x - 6, y + 9) == color &&
+         platform::GetPixel(x + 6, y + 9) == color && platform::GetPixel(x, y + 8) == color;
+}
+
+template <typename S>
+bool CellsFree(const S& s, int color) {
   const uint8_t* const pixels = platform::detail::openScreenPixels;
   if (pixels == nullptr) platform::detail::GraphicsNotInitialized();
   for (const Point& cell : s.cells) {
-    const int x = cell.x;
-    const int y = cell.y;
-    if (static_cast<unsigned>(x - 6) < unsigned{kWidth - 12} &&
-        static_cast<unsigned>(y) < unsigned{kHeight - 9}) {
-      const uint8_t* centre = pixels + y * kWidth + x;
-      if (centre[0] != color || centre[9 * kWidth - 6] != color ||
-          centre[9 * kWidth + 6] != color || centre[8 * kWidth] != color) {
-        return false;
-      }
-    } else if (platform::GetPixel(x, y) != color || platform::GetPixel(x - 6, y + 9) != color ||
-               platform::GetPixel(x + 6, y + 9) != color || platform::GetPixel(x, y + 8) != color) {
-      return false;
-    }
+    if (!CellFree(cell, pixels, color)) return false;
   }
   return true;
 }

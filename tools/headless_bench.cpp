@@ -314,6 +314,8 @@ platform::HeadlessOptions Options(std::FILE* script, const fs::path& directory) 
   platform::HeadlessOptions options;
   options.scriptReader = std::make_shared<platform::ScriptReader>(script);
   options.writeFinalSnapshot = false;
+  options.watched = false;    // as in replay
+  options.syncFiles = false;  // a scratch folder, removed after the run
   options.eventsLogPath =
       eventsLogPath.empty() ? (directory / "events.log").string() : eventsLogPath;
   return options;

@@ -189,6 +189,7 @@ int Replay(int argc, char** argv) {
 
   platform::HeadlessOptions options;
   options.start = arguments.start;
+  options.watched = false;  // only the log, the snapshots and the files come out
   options.scriptReader = std::move(script);
   if (recording && arguments.keys) {
     // Where the recording's keys stop, the program waits for one the script lacks: final.

@@ -129,6 +129,14 @@ struct HeadlessOptions {
   // How long putting up a frame takes on the virtual clock: none, or a slow display's time for
   // tests of how frames are scheduled around the program's waits.
   std::chrono::nanoseconds frameTime{0};
+  // False where nothing will look at frames or at the screen's texts (replay, the benchmark): no
+  // frames are made and the texts drawn are not noted for readers. Capturing frames, or a frame
+  // time, makes them again.
+  bool watched = true;
+  // False for a scratch folder, whose files need not outlast a crash of the machine: the data
+  // files are not synced to the disk (a replacement still takes its file's place in one
+  // rename).
+  bool syncFiles = true;
 };
 
 class HeadlessBackend : public Backend {
@@ -140,7 +148,8 @@ class HeadlessBackend : public Backend {
   void CloseDisplay() override;
   // Frames are shown as a display would show them, one open or not, so that tests can watch
   // text screens too.
-  bool Showable() override { return true; }
+  bool Showable() override { return HeadlessBackend::Watched(); }
+  bool Watched() override;
   void ShowFrame(const Frame& frame) override;
   Clock::time_point Time() override;
   void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;
@@ -151,6 +160,7 @@ class HeadlessBackend : public Backend {
   TimeOfDay Now() override;
   std::optional<uint32_t> ForcedRandom(uint32_t n) override;
   void Terminate(int exitCode) override;
+  bool FilesSynced() override { return syncFiles_; }
 
   uint64_t ElapsedMilliseconds() const;  // virtual time since start
   // "<virtual ms> <name> [<arg>]" lines, e.g. "16890 Sound 117"; empty when the log goes to a
@@ -167,6 +177,7 @@ class HeadlessBackend : public Backend {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool syncFiles_ = true;
 };
 
 // Snapshot files: NAME.png for the graphics screen (palette PNG, index = colour number, entry 0

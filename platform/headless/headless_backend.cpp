@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -73,45 +77,79 @@ struct HeadlessBackend::State {
   size_t nowTextLength = 0;
   uint64_t nowTextTime = 0;
 
-  // The clock moves on by a step's wait at a time: the step is added to the digits there are,
-  // which touches the last two or three of them, rather than all of them written anew.
-  void UpdateNowText() {
-    constexpr uint64_t kLargestStep = 99'999;
-    if (nowTextLength == 0 || now < nowTextTime || now - nowTextTime > kLargestStep) {
-      nowTextLength =
-          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
-      nowTextTime = now;
-      return;
-    }
-    auto step = static_cast<uint32_t>(now - nowTextTime);
-    nowTextTime = now;
-    // Mostly only the last two digits change: they are rewritten as a pair.
-    if (nowTextLength >= 2) {
-      char* const pair = nowText + nowTextLength - 2;
-      const uint32_t low = static_cast<uint32_t>(pair[0] - '0') * 10 + (pair[1] - '0') + step;
-      if (low < 100) {
-        pair[0] = static_cast<char>('0' + low / 10);
-        pair[1] = static_cast<char>('0' + low % 10);
+  // The clock moves on by a step's wait at a time: the step is added to the last two digits,
+  // with a carry into the ones before them now and then, rather than all of them written anew.
+  // `line` holds the digits as they were and is changed alike: it was copied from them before
+  // they changed, since reading them whole just after changing a few would wait for the change.
+  void UpdateNowText(char* line) {
+    if (nowTextLength >= 3 && now > nowTextTime && now - nowTextTime < 100) {
+      const size_t last = nowTextLength - 1;
+      uint32_t low = static_cast<uint32_t>(nowText[last - 1] - '0') * 10 +
+                     static_cast<uint32_t>(nowText[last] - '0') +
+                     static_cast<uint32_t>(now - nowTextTime);
+      const bool carry = low >= 100;
+      // With a carry, the digit before `nines` takes it, the nines from there to the pair
+      // turn to 0.
+      size_t nines = last - 1;
+      if (carry) {
+        low -= 100;
+        while (nines > 0 && nowText[nines - 1] == '9') --nines;
+      }
+      if (!carry || nines > 0) {
+        if (carry) {
+          ++nowText[nines - 1];
+          ++line[nines - 1];
+          for (size_t digit = nines; digit < last - 1; ++digit) {
+            nowText[digit] = '0';
+            line[digit] = '0';
+          }
+        }
+        const auto tens = static_cast<char>('0' + low / 10);
+        const auto ones = static_cast<char>('0' + low % 10);
+        nowText[last - 1] = line[last - 1] = tens;
+        nowText[last] = line[last] = ones;
+        nowTextTime = now;
         return;
       }
     }
-    uint32_t carry = 0;
-    for (size_t i = nowTextLength; i-- > 0 && (step != 0 || carry != 0);) {
-      const uint32_t digit = static_cast<uint32_t>(nowText[i] - '0') + step % 10 + carry;
-      step /= 10;
-      carry = digit >= 10 ? 1 : 0;
-      nowText[i] = static_cast<char>('0' + digit - 10 * carry);
-    }
-    if (step != 0 || carry != 0) {
-      // More digits than before: rare enough to write them all.
-      nowTextLength =
-          static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
-    }
+    // One digit more, a long step or the first time: written anew.
+    nowTextLength =
+        static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
+    nowTextTime = now;
+    std::memcpy(line, nowText, sizeof nowText);
   }
+  // " <argument>" of the log's lines, made once per value: the games' waits and tones come
+  // back to a few hundred values, all small. Its length in the low byte, its characters above.
+  static constexpr uint32_t kArgumentsKept = 4096;
+  std::array<uint64_t, kArgumentsKept> argumentTexts{};
+  [[gnu::noinline]] static uint64_t ArgumentText(uint32_t value) {
+    char text[16] = {' '};
+    const auto length =
+        static_cast<uint64_t>(std::to_chars(text + 1, std::end(text), value).ptr - text);
+    uint64_t packed = 0;
+    std::memcpy(&packed, text, 7);
+    return (packed << 8) | length;
+  }
+  char* PutArgument(char* at, uint32_t value) {
+    if (value >= kArgumentsKept) [[unlikely]] {
+      *at++ = ' ';
+      return std::to_chars(at, at + 11, value).ptr;
+    }
+    uint64_t& kept = argumentTexts[value];
+    if (kept == 0) [[unlikely]]
+      kept = ArgumentText(value);
+    const uint64_t text = kept >> 8;
+    std::memcpy(at, &text, 8);
+    return at + (kept & 0xFF);
+  }
+  char lineScratch[kLongestLogLine] = {};  // the line, where it goes to no block
   bool keepEvents = true;
   bool discardEvents = false;  // the log goes nowhere
   std::vector<std::string> events;
   bool capturing = false;
+  bool watched = true;  // see Watched
+
+  void UpdateWatched() { watched = options.watched || capturing || options.frameTime.count() > 0; }
   std::vector<VideoState> frames;
   std::vector<bool> blinkPhases;
 
@@ -122,7 +160,7 @@ struct HeadlessBackend::State {
     return next;
   }
 
-  const ScriptItem* LookUpNextItem() {
+  [[gnu::noinline]] const ScriptItem* LookUpNextItem() {
     if (cursor < options.script.size()) return &options.script[cursor];
     if (!options.scriptReader || scriptFailed) return nullptr;
     const ScriptItem* item = options.scriptReader->Peek();
@@ -143,9 +181,16 @@ struct HeadlessBackend::State {
     }
   }
 
-  // Takes in every item up to the next key: all keys before them have been read.
+  // Takes in every item up to the next key: all keys before them have been read. Asked at every
+  // wait and poll, and mostly the next item is a key already.
   void AdvanceScript() {
     if (keyInQueue) return;
+    const ScriptItem* item = NextItem();
+    if (item == nullptr || item->kind == ScriptItem::Kind::kKey) return;
+    TakeItemsBeforeKey();
+  }
+
+  [[gnu::noinline]] void TakeItemsBeforeKey() {
     while (const ScriptItem* next = NextItem()) {
       const ScriptItem& item = *next;
       if (item.kind == ScriptItem::Kind::kKey) return;
@@ -204,7 +249,10 @@ struct HeadlessBackend::State {
       log = nullptr;
       discardEvents = true;
     }
-    if (log != nullptr) logBlock = std::make_unique<char[]>(kLogBlockBytes + kLongestLogLine);
+    if (log != nullptr) {
+      logBlock = std::make_unique<char[]>(kLogBlockBytes + kLongestLogLine);
+      StartReservingLogRoom();
+    }
   }
 
   static bool WritesNowhere(std::FILE* file) {
@@ -214,16 +262,61 @@ struct HeadlessBackend::State {
            stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && opened.st_rdev == null.st_rdev;
   }
 
+  // The log grows by megabytes a minute of play. Its room on the disk is reserved ahead, a few
+  // megabytes at a time, which costs the kernel less than finding room a page at a time as the
+  // lines come; the file's size and bytes are what was written. Only a regular file on a file
+  // system with room to spare, so that nothing else runs out of room for it; what is reserved
+  // past the end is given back when the log is complete.
+  static constexpr off_t kLogRoomStep = off_t{4} << 20;
+  static constexpr uint64_t kRoomToSpare = uint64_t{1} << 30;
+  bool reservingLogRoom = false;
+  off_t logWritten = 0;
+  off_t logReserved = 0;
+
+  void StartReservingLogRoom() {
+    struct stat opened {};
+    struct statvfs room {};
+    reservingLogRoom = fstat(fileno(log), &opened) == 0 && S_ISREG(opened.st_mode) &&
+                       fstatvfs(fileno(log), &room) == 0 &&
+                       static_cast<uint64_t>(room.f_bavail) * room.f_frsize > kRoomToSpare;
+  }
+
+  void ReserveLogRoom(size_t bytes) {
+    if (!reservingLogRoom) return;
+    const auto end = logWritten + static_cast<off_t>(bytes);
+    while (end > logReserved) {
+      if (fallocate(fileno(log), FALLOC_FL_KEEP_SIZE, logReserved, kLogRoomStep) != 0) {
+        reservingLogRoom = false;  // not to be had here: the file grows as any other
+        return;
+      }
+      logReserved += kLogRoomStep;
+    }
+  }
+
+  // Cutting a file to the size it has frees what lies reserved past its end.
+  void GiveBackLogRoom() {
+    if (log == nullptr || logReserved == 0) return;
+    struct stat written {};
+    if (std::fflush(log) == 0 && fstat(fileno(log), &written) == 0 &&
+        ftruncate(fileno(log), written.st_size) == 0) {
+      logReserved = 0;
+      logWritten = written.st_size;
+    }
+  }
+
   // Writes out the lines gathered so far. A log that cannot be written is reported once and
   // closed; false then.
   bool FlushLog() {
     if (log == nullptr) return true;
+    ReserveLogRoom(logUsed);
     const bool written =
         std::fwrite(logBlock.get(), 1, logUsed, log) == logUsed && std::fflush(log) == 0;
+    logWritten += static_cast<off_t>(logUsed);
     logUsed = 0;
     if (written) return true;
     std::fprintf(stderr, "cannot write the events log %s: %s\n", options.eventsLogPath.c_str(),
                  std::strerror(errno));
+    GiveBackLogRoom();
     std::fclose(log);
     log = nullptr;
     return false;
@@ -235,20 +328,15 @@ struct HeadlessBackend::State {
   void Log(const char (&name)[kNameSize], std::optional<uint32_t> argument = std::nullopt) {
     if (discardEvents) return;
     constexpr size_t kNameLength = kNameSize - 1;  // without its terminating zero
-    char scratch[kLongestLogLine];
-    char* const line = log != nullptr ? logBlock.get() + logUsed : scratch;
-    char* const end = line + kLongestLogLine;
-    // Most calls come in pairs at one time, a tone and its wait.
-    if (now != nowTextTime || nowTextLength == 0) UpdateNowText();
+    char* const line = log != nullptr ? logBlock.get() + logUsed : lineScratch;
     std::memcpy(line, nowText, sizeof nowText);
+    // Most calls come in pairs at one time, a tone and its wait.
+    if (now != nowTextTime || nowTextLength == 0) UpdateNowText(line);
     char* at = line + nowTextLength;
     *at++ = ' ';
     std::memcpy(at, name, kNameLength);
     at += kNameLength;
-    if (argument) {
-      *at++ = ' ';
-      at = std::to_chars(at, end, *argument).ptr;
-    }
+    if (argument) at = PutArgument(at, *argument);
     if (keepEvents) events.emplace_back(line, static_cast<size_t>(at - line));
     if (log == nullptr) return;
     *at++ = '\n';
@@ -309,14 +397,19 @@ struct HeadlessBackend::State {
   }
 };
 
-HeadlessBackend::HeadlessBackend(HeadlessOptions options) : state_(std::make_unique<State>()) {
+HeadlessBackend::HeadlessBackend(HeadlessOptions options)
+    : state_(std::make_unique<State>()), syncFiles_(options.syncFiles) {
   state_->options = std::move(options);
+  state_->UpdateWatched();
   state_->OpenLog();
 }
 
 // Also where the log is completed when the process ends without Halt.
 HeadlessBackend::~HeadlessBackend() {
-  if (state_->FlushLog() && state_->log != nullptr) std::fclose(state_->log);
+  if (state_->FlushLog() && state_->log != nullptr) {
+    state_->GiveBackLogRoom();
+    std::fclose(state_->log);
+  }
 }
 
 bool HeadlessBackend::OpenDisplay() {
@@ -341,6 +434,10 @@ void HeadlessBackend::ShowFrame(const Frame& frame) {
   s.frames.push_back(frame.screen);
   s.frames.back().backgroundHue = frame.backgroundHue;
   s.blinkPhases.push_back(frame.blinkOn);
+}
+
+bool HeadlessBackend::Watched() {
+  return state_->watched;
 }
 
 Backend::Clock::time_point HeadlessBackend::Time() {
@@ -428,6 +525,7 @@ void HeadlessBackend::Terminate(int /*exitCode*/) {
   State& s = *state_;
   // The log first: whatever fails below, it holds every call the program made.
   if (!s.FlushLog()) Halt(2);
+  s.GiveBackLogRoom();
   // The program ends here: snaps still waiting show the screen it ends with.
   s.AdvanceScript();
   while (!s.pendingSnaps.empty()) {
@@ -447,6 +545,7 @@ const std::vector<std::string>& HeadlessBackend::Events() const {
 
 void HeadlessBackend::CaptureFramesAtWaits(bool on) {
   state_->capturing = on;
+  state_->UpdateWatched();
   RequestRedraw();  // the screen as it stands counts
 }
 

@@ -1,12 +1,14 @@
 // The replay script language, parsed without side effects, from text in memory or line by line
 // from a file.
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -135,6 +137,17 @@ std::optional<int> NamedKeyCode(std::string_view word) {
   return std::nullopt;
 }
 
+// `value`'s digits in `base` (small letters), at least `width` of them with zeros in front: what
+// printf's "%0*x" gives, without printf, whose floating-point part the browser's build would carry
+// for this alone.
+std::string Digits(uint64_t value, int base, size_t width) {
+  char text[24];
+  const char* const end = std::to_chars(text, text + sizeof text, value, base).ptr;
+  std::string digits(text, static_cast<size_t>(end - text));
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -203,11 +216,14 @@ class Parser {
   std::string ParseLine(std::string_view line, int lineNumber, ParsedLine& parsed) {
     lineNumber_ = lineNumber;
     parsed_ = &parsed;
-    parsed.keys.clear();
     parsed.hasItem = false;
     error_.clear();
+    if (TakeKeptKeys(line, parsed)) return {};
+    parsed.keys.clear();
     const uint64_t checkBefore = check_;
+    keyLine_ = false;
     Parse(line);
+    if (keyLine_ && error_.empty()) KeepKeys(line, parsed.keys);
     // The check covers every line before its own, as written.
     if (recording_ && !checked_) check_ = AddToRecordingCheck(checkBefore, line);
     if (!error_.empty()) {
@@ -218,6 +234,36 @@ class Parser {
   }
 
  private:
+  // A script's key lines come back again and again (a bot's moves, a test's rounds): the keys of
+  // the last few dozen, by their text. Outside a recording a key line means the same keys
+  // wherever it stands, after the first line.
+  struct KeptKeys {
+    std::string line;
+    std::string keys;
+  };
+  static constexpr size_t kKeptKeyLines = 64;
+  static constexpr size_t kLongestKeptLine = 256;
+
+  KeptKeys& KeptFor(std::string_view line) {
+    return keptKeys_[std::hash<std::string_view>{}(line) % kKeptKeyLines];
+  }
+
+  bool TakeKeptKeys(std::string_view line, ParsedLine& parsed) {
+    if (recording_ || !sawCommand_ || line.size() > kLongestKeptLine) return false;
+    const KeptKeys& kept = KeptFor(line);
+    if (kept.keys.empty() || kept.line != line) return false;
+    parsed.keys = kept.keys;
+    afterAt_ = false;
+    return true;
+  }
+
+  void KeepKeys(std::string_view line, const std::string& keys) {
+    if (recording_ || line.size() > kLongestKeptLine || keys.empty()) return;
+    KeptKeys& kept = KeptFor(line);
+    kept.line.assign(line);
+    kept.keys = keys;
+  }
+
   void Fail(const std::string& message) {
     if (error_.empty()) error_ = LineError(lineNumber_, message);
   }
@@ -249,9 +295,9 @@ class Parser {
   }
 
   static std::string Hex(char32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
-    return text;
+    std::string digits = Digits(value, 16, 4);
+    for (char& digit : digits) digit = static_cast<char>(std::toupper(digit));
+    return digits;
   }
 
   void ParseKey(std::string_view word) {
@@ -298,6 +344,7 @@ class Parser {
     const bool handled = ParseRecordingCommand(command, arguments);
     afterAt_ = command == "at";
     if (handled) return;
+    keyLine_ = command == "key" || command == "type";
     if (command == "key") {
       std::string_view word = NextWord(line, at);
       if (word.empty()) return Fail("key needs at least one key");
@@ -511,6 +558,8 @@ class Parser {
   bool ended_ = false;
   bool checked_ = false;
   bool afterAt_ = false;  // the line before was an at line
+  bool keyLine_ = false;  // the line parsed last is a key or type line
+  std::array<KeptKeys, kKeptKeyLines> keptKeys_;
   uint64_t check_ = kRecordingCheckStart;
 };
 
@@ -538,12 +587,24 @@ bool ReadLine(std::FILE* file, std::string& buffer, int& lineNumber, std::string
   buffer.clear();
   errno = 0;
   int c = 0;
+  // Gathered here and added a block at a time: a character at a time costs more than reading.
+  std::array<char, 256> block;
+  size_t used = 0;
   while ((c = getc_unlocked(file)) != EOF && c != '\n') {
-    if (buffer.size() >= kLongestLine) {
-      error = TooLong(lineNumber + 1);
-      return false;
+    block[used++] = static_cast<char>(c);
+    if (used == block.size()) {
+      buffer.append(block.data(), used);
+      used = 0;
+      if (buffer.size() > kLongestLine) {
+        error = TooLong(lineNumber + 1);
+        return false;
+      }
     }
-    buffer.push_back(static_cast<char>(c));
+  }
+  buffer.append(block.data(), used);
+  if (buffer.size() > kLongestLine) {
+    error = TooLong(lineNumber + 1);
+    return false;
   }
   if (c == EOF) {
     if (std::ferror(file)) {
@@ -619,16 +680,12 @@ uint64_t AddToRecordingCheck(uint64_t check, std::string_view line) {
 }
 
 std::string RecordingCheckText(uint64_t check) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(check));
-  return text;
+  return Digits(check, 16, 16);
 }
 
 std::string TimeOfDayText(const TimeOfDay& time) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", time.hour % 100u, time.minute % 100u,
-                time.second % 100u, time.hundredths % 100u);
-  return text;
+  return Digits(time.hour % 100u, 10, 2) + ":" + Digits(time.minute % 100u, 10, 2) + ":" +
+         Digits(time.second % 100u, 10, 2) + "." + Digits(time.hundredths % 100u, 10, 2);
 }
 
 class ScriptReader::LineParser : public Parser {};

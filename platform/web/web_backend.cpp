@@ -154,6 +154,8 @@ class WebBackend final : public Backend {
   void Sleep(Clock::duration duration, bool wakeOnKey);
 
   void ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole);
+  // Makes the canvas black outside `target`, where the picture goes.
+  void BlackenAround(const ScreenRect& target);
   void PauseAudioWhenSilent();
   // The speaker plays `hertz` from now on; `requested` when the program asked for it (not only
   // a tone taken up again).
@@ -166,10 +168,13 @@ class WebBackend final : public Backend {
   FrameImage frame_;
   EvenScaler scaler_;
   Scaling scaling_ = Scaling::kEven;
-  std::vector<uint32_t> canvasPixels_;  // RGBA bytes, as the canvas takes them
+  // RGBA bytes, as the canvas takes them; not set when made, since a whole picture and the black
+  // around it cover every pixel.
+  std::unique_ptr<uint32_t[]> canvasPixels_;
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   Clock::time_point lastYield_ = Clock::now();
+  bool firstYieldPassed_ = false;
   uint64_t framesShown_ = 0;
   int shownHue_ = 0;  // of the last frame, for the test hooks
   uint64_t coloursOfFrame_ = 0;
@@ -336,7 +341,9 @@ std::optional<uint32_t> WebBackend::ForcedRandom(uint32_t n) {
   const double value = WebForcedRandom();
   if (value < 0) return std::nullopt;
   if (value >= n) {
-    std::fprintf(stderr, "random value %.0f is not below %u\n", value, n);
+    // As a whole number: printf's floating-point part would be linked in for this alone.
+    const std::string whole = std::to_string(static_cast<uint64_t>(std::min(value, 1e18)));
+    std::fprintf(stderr, "random value %s is not below %u\n", whole.c_str(), n);
     Halt(2);
   }
   return static_cast<uint32_t>(value);
@@ -359,7 +366,16 @@ void WebBackend::Sleep(Clock::duration duration, bool wakeOnKey) {
 }
 
 void WebBackend::YieldNowAndThen() {
-  if (Clock::now() - lastYield_ >= kYieldEvery) Sleep(Clock::duration::zero(), false);
+  if (Clock::now() - lastYield_ < kYieldEvery) return;
+  // The start (the storage, the program's first drawing) takes longer than that; the first
+  // picture goes onto the canvas before the browser gets its turn, which then shows it. Once
+  // only, so that a program that polls before it shows anything still lets the browser run.
+  if (framesShown_ == 0 && !firstYieldPassed_) {
+    firstYieldPassed_ = true;
+    lastYield_ = Clock::now();
+    return;
+  }
+  Sleep(Clock::duration::zero(), false);
 }
 
 void WebBackend::ShowFrame(const Frame& frame) {
@@ -376,10 +392,13 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const int width = WebCanvasWidth();
   const int height = WebCanvasHeight();
   if (width <= 0 || height <= 0) return;
+  // A whole picture blackens only what lies around it: each pixel is written once, also on a
+  // canvas of a new size (the first frame runs in the browser's quick first compilation of the
+  // code, where a pass over a million pixels takes milliseconds).
   if (width != canvasWidth_ || height != canvasHeight_) {
     canvasWidth_ = width;
     canvasHeight_ = height;
-    canvasPixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    canvasPixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
     whole = true;
   }
   shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
@@ -387,7 +406,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const ScreenRect target = scaler_.Target();
   std::vector<ScreenRect> parts;
   if (whole) {
-    std::fill(canvasPixels_.begin(), canvasPixels_.end(), kOpaqueBlackRgba);
+    BlackenAround(target);
     parts.push_back(target);
   } else {
     for (const ScreenRect& region : changed) {
@@ -396,7 +415,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
     }
   }
   for (const ScreenRect& part : parts) {
-    uint32_t* const first = canvasPixels_.data() + static_cast<ptrdiff_t>(part.y) * width + part.x;
+    uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(part.y) * width + part.x;
     scaler_.Scale(frame_.Pixels(), part, first, width);
     // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
     for (int row = 0; row < part.height; ++row) {
@@ -407,7 +426,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
       }
     }
   }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.data());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.get());
   if (whole) {
     WebPutPixels(bytes, width, height, 0, 0, width, height);
     return;
@@ -415,6 +434,23 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   for (const ScreenRect& part : parts) {
     WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
   }
+}
+
+void WebBackend::BlackenAround(const ScreenRect& target) {
+  const auto fill = [&](int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row) {
+      uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(row) * canvasWidth_ + x;
+      std::fill(first, first + width, kOpaqueBlackRgba);
+    }
+  };
+  const int top = std::clamp(target.y, 0, canvasHeight_);
+  const int bottom = std::clamp(target.y + target.height, top, canvasHeight_);
+  const int left = std::clamp(target.x, 0, canvasWidth_);
+  const int right = std::clamp(target.x + target.width, left, canvasWidth_);
+  fill(0, 0, canvasWidth_, top);
+  fill(0, bottom, canvasWidth_, canvasHeight_ - bottom);
+  fill(0, top, left, bottom - top);
+  fill(right, top, canvasWidth_ - right, bottom - top);
 }
 
 const uint32_t* WebBackend::ShownPalette() {

@@ -2,7 +2,9 @@
 #include "fivefall/statistics.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,16 @@ struct LinesCase {
   int16_t lines;
   std::string_view totalLine, averageLine, linesLine, scoreLine, perRowLine;
 };
+
+// Worked out without floating point, the average reads as printf's "%5.2f" of total / 12 gives
+// it, for every total the 16-bit counter can hold.
+TEST(AverageText, IsPrintfsFixedPointOfTheTotalByTwelve) {
+  for (int total = INT16_MIN; total <= INT16_MAX; ++total) {
+    std::array<char, 32> expected{};
+    std::snprintf(expected.data(), expected.size(), "%5.2f", total / 12.0);
+    ASSERT_EQ(AverageText(static_cast<int16_t>(total)), expected.data()) << total;
+  }
+}
 
 TEST_F(Statistics, FiveLinesGiveTotalAverageRowsPointsAndPointsPerRow) {
   const LinesCase cases[] = {

@@ -462,6 +462,51 @@ TEST_F(GraphicsScreen, ClearingBlanksEveryDrawingWhereverItLies) {
   }
 }
 
+// A large bar filled again over itself is passed over while it stands as filled: whatever was
+// drawn into it since, in another colour, must be filled over all the same.
+TEST_F(GraphicsScreen, ABarFilledAgainCoversWhateverWasDrawnIntoIt) {
+  const std::vector<std::pair<const char*, void (*)()>> drawings = {
+      {"row", [] { Line(30, 60, 80, 60); }},
+      {"row drawn backwards", [] { Line(80, 61, 30, 61); }},
+      {"column", [] { Line(45, 20, 45, 300); }},
+      {"slant", [] { Line(0, 0, 100, 100); }},
+      {"circle", [] { Circle(60, 70, 5); }},
+      {"text", [] { OutTextXY(30, 80, "AB"); }},
+      {"text clipped at the edge", [] { OutTextXY(-4, 90, "WW"); }},
+      {"small bar", [] { Bar(50, 100, 52, 102); }},
+      {"other large bar over its corner", [] { Bar(-10, -10, 60, 60); }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    SCOPED_TRACE(name);
+    SetFillStyle(kSolidFill, 7);
+    Bar(0, 40, 99, 199);  // 16000 pixels
+    Bar(0, 40, 99, 199);
+    SetColor(12);
+    SetFillStyle(kSolidFill, 12);
+    draw();
+    ASSERT_FALSE(PixelsOfColor(12).empty());
+    SetFillStyle(kSolidFill, 7);
+    Bar(0, 40, 99, 199);
+    for (const Pixel& pixel : PixelsOfColor(12)) {
+      EXPECT_FALSE(pixel.first <= 99 && pixel.second >= 40 && pixel.second <= 199)
+          << "pixel " << pixel.first << "," << pixel.second << " left in the bar";
+    }
+    ClearDevice();
+  }
+  // Drawn over in its own colour, or beside it, it still shows as filled; a clear takes it away.
+  SetFillStyle(kSolidFill, 7);
+  Bar(0, 40, 99, 199);
+  Bar(90, 190, 300, 300);
+  SetColor(7);
+  Line(0, 50, 200, 50);
+  SetColor(4);
+  Line(200, 10, 200, 400);
+  Bar(0, 40, 99, 199);
+  ClearDevice();
+  Bar(0, 40, 99, 199);
+  EXPECT_EQ(PixelsOfColor(7).size(), 100u * 160u);
+}
+
 TEST_F(GraphicsWithoutDisplayDeathTest, ARowWithoutInitGraphEndsTheProgram) {
   EXPECT_EXIT(Line(0, 5, 10, 5), ::testing::ExitedWithCode(1), "graphics not initialized");
 }
