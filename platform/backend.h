@@ -104,6 +104,9 @@ class Backend {
   // the old file's place in one rename: a program killed meanwhile leaves the old file or the
   // new one.
   virtual bool FilesSynced() { return true; }
+  // The program is about to use its files (a data file, its current directory): a backend that
+  // keeps them elsewhere (the browser's storage) has them in place first, once.
+  virtual void FilesWanted() {}
 };
 
 // The backend the operations use from now on, with a fresh loop (empty key queue, no hold).
@@ -119,6 +122,11 @@ extern Backend* installedBackend;
 inline Backend& CurrentBackend() {
   if (detail::installedBackend == nullptr) detail::NoBackendInstalled();
   return *detail::installedBackend;
+}
+
+// Before a use of the program's files; nothing without a backend (tools that only use files).
+inline void FilesWanted() {
+  if (detail::installedBackend != nullptr) detail::installedBackend->FilesWanted();
 }
 
 // ---- For backends and other input sources (gamepads, touch, recordings): the shared loop ----

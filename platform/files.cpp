@@ -389,6 +389,7 @@ FileLockHooks& LockHooksForTests() {
 }  // namespace detail
 
 void Assign(RecordFile& file, std::string path) {
+  FilesWanted();
   detail::DataFileAssigned(path);
   CloseQuietly(file);
   file.path = std::move(path);
@@ -548,6 +549,7 @@ void Close(RecordFile& file) {
 }
 
 LockOutcome LockForChange(FileLock& lock, const std::string& path, int patienceMilliseconds) {
+  FilesWanted();
   Unlock(lock);
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds);
@@ -607,6 +609,7 @@ void Unlock(FileLock& lock) {
 // the next start's to remove, and the games, which open their files for every game, do not list
 // the folder every time.
 void RemoveAbandonedReplacements(const std::string& path) {
+  FilesWanted();
   if (!FilesLookedAfter().insert(path).second) return;
   const std::string target = FinalTarget(path);
   if (target.empty()) return;

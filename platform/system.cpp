@@ -64,6 +64,7 @@ void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
 }
 
 std::string GetDir(int /*drive*/) {
+  FilesWanted();
   std::string current(PATH_MAX, '\0');
   if (getcwd(current.data(), current.size()) == nullptr) return ".";
   current.resize(std::strlen(current.c_str()));

@@ -3,6 +3,11 @@
 //   node tools/finish_site.mjs --stage DIR [--files LIST] --site DIR
 //
 // LIST names the files of the staging folder that make the site, one a line; without it, all.
+// - Scripts, the scripts written into pages, the pages and the styles lose what only their
+//   readers need (comments, spaces, long local names): Debian's terser (node-terser) does that
+//   to the scripts; a page or a style loses its comments and the spaces around its lines.
+// - A page's stylesheet link marked data-inline (<link rel="stylesheet" href="x.css" data-inline>)
+//   is replaced by the style itself: the page is shown without waiting for another file.
 // - Every file but the pages (*.html), the manifests (*.webmanifest) and the service worker gets
 //   the first 10 hex digits of its SHA-256 in its name (game.js -> game.0123456789.js), and
 //   every reference to it in the other files (pages, scripts, styles, manifests) follows. A
@@ -16,6 +21,7 @@
 // it meanwhile never sees half of a build.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import Module, { createRequire } from 'node:module';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import zlib from 'node:zlib';
@@ -54,6 +60,45 @@ const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 // or followed by a query or a fragment.
 const referencePattern = (name) => new RegExp(`(?<=["'(])${escaped(name)}(?=["')?#])`, 'g');
 
+// Debian's Node.js modules lie in /usr/share/nodejs, where a Node.js of another build does not
+// look for them, nor for what terser itself needs from there.
+function loadTerser() {
+  const kDebianModules = '/usr/share/nodejs';
+  const paths = (process.env.NODE_PATH ?? '').split(path.delimiter).filter(Boolean);
+  if (!paths.includes(kDebianModules)) {
+    process.env.NODE_PATH = [...paths, kDebianModules].join(path.delimiter);
+    Module._initPaths();
+  }
+  try {
+    return createRequire(import.meta.url)('terser');
+  } catch (error) {
+    console.error(`finish_site: terser is missing (Debian's node-terser; make web installs it): ${error.message}`);
+    process.exit(1);
+  }
+}
+const terser = loadTerser();
+const kMinifyOptions = { ecma: 2020, compress: { passes: 2 }, mangle: true, format: { comments: false } };
+async function minified(code, name) {
+  try {
+    return (await terser.minify(code, kMinifyOptions)).code;
+  } catch (error) {
+    console.error(`finish_site: ${name} cannot be minified: ${error.message}`);
+    process.exit(1);
+  }
+}
+// A page without its comments, its own scripts minified as the site's scripts are.
+async function minifiedPage(html, name) {
+  let page = html.replace(/<!--[\s\S]*?-->\n?/g, '');
+  const inline = /(<script>)([\s\S]*?)(<\/script>)/g;
+  const scripts = await Promise.all([...page.matchAll(inline)].map((match) => minified(match[2], name)));
+  let index = 0;
+  page = page.replace(inline, (whole, open, code, close) => `${open}${scripts[index++]}${close}`);
+  return page;
+}
+
+// The site's styles hold no strings or urls with comment marks in them.
+const minifiedStyle = (css) => css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\s*\n\s*/g, '\n').trim() + '\n';
+
 const names = options.files === undefined ? filesIn(stage)
   : [...new Set(fs.readFileSync(options.files, 'utf8').split('\n').filter(Boolean))].sort();
 const absent = names.filter((name) => !fs.existsSync(path.join(stage, name)));
@@ -61,7 +106,27 @@ if (absent.length > 0) {
   console.error(`finish_site: missing in ${stage}: ${absent.join(', ')}`);
   process.exit(1);
 }
-const contents = new Map(names.map((name) => [name, fs.readFileSync(path.join(stage, name))]));
+const contents = new Map();
+for (const name of names) {
+  const bytes = fs.readFileSync(path.join(stage, name));
+  const extension = path.extname(name);
+  if (extension === '.js') contents.set(name, Buffer.from(await minified(bytes.toString('utf8'), name)));
+  else if (extension === '.html') contents.set(name, Buffer.from(await minifiedPage(bytes.toString('utf8'), name)));
+  else if (extension === '.css') contents.set(name, Buffer.from(minifiedStyle(bytes.toString('utf8'))));
+  else contents.set(name, bytes);
+}
+// The styles a page takes in, as they are on the site.
+const inlineStyle = /<link rel="stylesheet" href="([^"]+)" data-inline>/g;
+for (const name of names.filter((name) => name.endsWith('.html'))) {
+  const page = contents.get(name).toString('utf8').replace(inlineStyle, (link, style) => {
+    if (!contents.has(style)) {
+      console.error(`finish_site: ${name} takes in ${style}, which is not on the site`);
+      process.exit(1);
+    }
+    return `<style>${contents.get(style).toString('utf8').trim()}</style>`;
+  });
+  contents.set(name, Buffer.from(page, 'utf8'));
+}
 const patterns = new Map(names.map((name) => [name, referencePattern(name)]));
 const refersTo = (text, name) => {
   const pattern = patterns.get(name);

@@ -49,18 +49,21 @@ function barePage(request, response) {
   return true;
 }
 
-// Runs in the page before its own scripts: looks at the canvas once a refresh and notes when it
-// first holds a pixel that is not black (the first frame).
+// Runs in the page before its own scripts: looks at the canvas once a refresh and tells the
+// bench (`reportFirstFrame`) when it first holds a pixel that is not black (the first frame).
+// The pixels are looked at four bytes at once, so that looking takes the page's own work as
+// little time as it can.
 function firstFrameWatch() {
-  window.__firstFrameAt = null;
   const look = () => {
     const canvas = document.querySelector('canvas');
     if (canvas && canvas.width > 0 && canvas.height > 0) {
-      const context = canvas.getContext('2d');
-      const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
-      for (let i = 0; i < data.length; i += 4) {
-        if (data[i] | data[i + 1] | data[i + 2]) {
-          window.__firstFrameAt = performance.now();
+      const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      const pixels = new Uint32Array(data.buffer, data.byteOffset, data.length >> 2);
+      // The R, G and B bytes of a pixel, whatever the byte order.
+      const colour = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1 ? 0x00ffffff : 0xffffff00;
+      for (let i = 0; i < pixels.length; ++i) {
+        if (pixels[i] & colour) {
+          window.reportFirstFrame(performance.now());
           return;
         }
       }
@@ -79,7 +82,9 @@ const kilobytes = (bytes) => `${(bytes / 1024).toFixed(1)} kB`;
 const range = (times) => `${median(times).toFixed(0)} ms (${Math.min(...times).toFixed(0)}–${Math.max(...times).toFixed(0)})`;
 
 // One opening of `address` in a fresh context: the first frame's time and the bytes loaded
-// until then (bodies as sent, compressed), with their files.
+// until then (bodies as sent, compressed), with their files. The page tells of its first frame
+// through a binding, and nothing of the bench runs in it before then: waiting for it with
+// Playwright's own functions would put their scripts into the page while it starts.
 async function openOnce(browser, address, link) {
   const context = await browser.newContext({ serviceWorkers: 'block' });
   const page = await context.newPage();
@@ -88,18 +93,25 @@ async function openOnce(browser, address, link) {
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', link);
   }
+  let firstFrameAt;
+  const firstFrame = new Promise((resolve) => { firstFrameAt = resolve; });
+  await page.exposeFunction('reportFirstFrame', (at) => firstFrameAt(at));
   await page.addInitScript(firstFrameWatch);
-  await page.goto(address);
-  await page.waitForFunction(() => window.__firstFrameAt !== null, null, { timeout: 60000, polling: 50 });
-  const seen = await page.evaluate(() => {
+  await page.goto(address, { waitUntil: 'commit' });
+  let timer;
+  const at = await Promise.race([firstFrame, new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${address}: no first frame within 60 s`)), 60000);
+  })]);
+  clearTimeout(timer);
+  const seen = await page.evaluate((firstFrameAt) => {
     const entries = [performance.getEntriesByType('navigation')[0], ...performance.getEntriesByType('resource')]
-      .filter((entry) => entry.responseEnd <= window.__firstFrameAt);
+      .filter((entry) => entry.responseEnd <= firstFrameAt);
     return {
-      at: window.__firstFrameAt,
+      at: firstFrameAt,
       bytes: entries.reduce((sum, entry) => sum + entry.encodedBodySize, 0),
       files: entries.map((entry) => new URL(entry.name).pathname.slice(1)),
     };
-  });
+  }, at);
   await context.close();
   return seen;
 }

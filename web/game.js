@@ -36,6 +36,24 @@
     },
   };
 
+  // The program's code is compiled as it arrives, from the start: the runtime's script, which
+  // would only ask for it once it has run, then finds it ready. The page's preload names it.
+  const codeAddress = document.querySelector('link[rel="preload"][as="fetch"]').href;
+  const fetchCode = () => fetch(codeAddress, { credentials: 'same-origin' });
+  const compiled = (typeof WebAssembly.compileStreaming === 'function' ?
+    WebAssembly.compileStreaming(fetchCode()) : Promise.reject(new Error('no streaming')))
+      // A server that sends it as another type than application/wasm: compiled once it is all here.
+      .catch(() => fetchCode().then((response) => {
+        if (!response.ok) throw new Error(`${codeAddress}: ${response.status}`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)));
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    compiled.then((code) => WebAssembly.instantiate(code, imports)
+        .then((instance) => receiveInstance(instance, code)))
+        .catch((error) => Module.onAbort(`${error}`));
+    return {};
+  };
+
   // Waits. Timers set from a timer's callback are held back to 4 ms by browsers, so each one is
   // set from a message's callback instead; a message alone lets the browser run what is due.
   const channel = new MessageChannel();
@@ -88,8 +106,46 @@
   page.canvasWidth = () => canvasWidth;
   page.canvasHeight = () => canvasHeight;
 
+  // What the first frame does not need is loaded after it, so that nothing of it holds the
+  // frame back: the files' panel, the gamepad, the service worker (whose downloads would share
+  // the network with the program's code), and the actions the pad sends. A touch screen's buttons share the page
+  // with the screen, which they make smaller: they are there before the first frame.
+  const loadedScripts = new Set();
+  function loadScripts(names) {
+    for (const name of names) {
+      if (loadedScripts.has(name)) continue;
+      loadedScripts.add(name);
+      const script = document.createElement('script');
+      script.src = name;
+      script.async = false;  // in this order
+      document.head.append(script);
+    }
+  }
+  if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
+    loadScripts(['actions.js', 'touch.js']);
+  }
+  // The tab's icon too (until then the page names an empty one, so that the browser does not
+  // look for one of its own): the one the page names for a home screen.
+  let restLoaded = false;
+  function loadTheRest() {
+    if (restLoaded) return;
+    restLoaded = true;
+    loadScripts(['files_panel.js', 'actions.js', 'gamepad.js', 'site.js']);
+    mountGameStorage();
+    // The keys reach the game without it (they are taken from the whole window); the focus is
+    // for typed text. Given now, it would have the browser lay the page out again before the
+    // first frame; not taken from a control the player went to meanwhile.
+    if (document.activeElement === document.body) focusGame();
+    document.querySelector('link[rel="icon"]').href =
+        document.querySelector('link[rel="apple-touch-icon"]').href;
+  }
+  // Also when no frame comes: a program that ended at once, one that waits for another tab.
+  window.addEventListener('load', () => setTimeout(loadTheRest, 3000));
+
   let imageData = null;
+  let framesPut = 0;
   page.putPixels = (heap, address, width, height, x, y, partWidth, partHeight) => {
+    if (framesPut++ === 0) requestAnimationFrame(() => setTimeout(loadTheRest, 0));  // once shown
     if (imageData === null || imageData.data.buffer !== heap.buffer ||
         imageData.data.byteOffset !== address || imageData.width !== width ||
         imageData.height !== height) {
@@ -336,44 +392,44 @@
   }
   // One tab at a time has a game's files: two would each save their own copy of a table, and
   // the later save would lose the other's scores. A second tab waits, saying why, and starts
-  // once the first has ended (its files written back) or was closed; then it reads them.
+  // once the first has ended (its files written back) or was closed; then it reads them. The
+  // page's first script (game.html.in) asked for them, and opened their storage, as the page
+  // began: the browser may take a while for either the first time.
   const elsewhere = document.getElementById('elsewhere');
-  let releaseFiles = () => {};
-  function holdFiles() {
-    if (!navigator.locks) return Promise.resolve();  // an insecure address: as before
-    const name = `${game}-files`;
-    return new Promise((held) => {
-      const hold = () => new Promise((release) => {
-        releaseFiles = release;
-        elsewhere.hidden = true;
-        held();
-      });
-      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
-        if (lock !== null) return hold();
-        elsewhere.hidden = false;
-        navigator.locks.request(name, hold);
-        return undefined;
-      });
-    });
+  const gameFiles = window.gameFiles;
+  gameFiles.showWaiting = (waiting) => { elsewhere.hidden = !waiting; };
+  gameFiles.showWaiting(gameFiles.waiting);
+  // IDBFS takes the storage opened as its own when the folder is mounted, if it opens its
+  // storage as the page's first script did.
+  function lendStorage(directory, IDBFS, database) {
+    if (database === null) return;
+    if (IDBFS.DB_VERSION === gameFiles.version && IDBFS.DB_STORE_NAME === gameFiles.store &&
+        !IDBFS.dbs[directory]) {
+      IDBFS.dbs[directory] = database;
+    } else {
+      database.close();  // a runtime that keeps its files otherwise opens them itself
+    }
   }
-  // Asked for at once: the answer comes while the program's code loads.
-  const filesHeld = holdFiles();
 
   // At the end: another tab waiting for the files gets them once they are written back.
   function letGoOfFiles() {
-    (storage ? storage.flush() : Promise.resolve()).then(() => releaseFiles());
+    (storage ? storage.flush() : Promise.resolve()).then(() => gameFiles.release());
   }
 
-  // Begun as soon as the runtime's file system exists, while the program's code is still being
-  // compiled; the program's start (platform/web) waits for the same mounting.
+  // The program starts once this tab has the files (platform/web), and its clock with it.
+  page.holdFiles = () => gameFiles.held.then(() => { clockOrigin = performance.now(); });
+  // The files are read from the storage once the first frame is shown, or before that when the
+  // program wants them (platform/web waits for the same mounting) or the files' panel is opened.
   const mountings = new Map();
   page.mountStorage = (directory, FS, IDBFS) => {
     if (!mountings.has(directory)) mountings.set(directory, mountStorageNow(directory, FS, IDBFS));
     return mountings.get(directory);
   };
-  Module.preInit = [() => page.mountStorage(`/${game}`, window.FS, window.IDBFS)];
-  const mountStorageNow = (directory, FS, IDBFS) => filesHeld.then(() => new Promise((resolve) => {
-    clockOrigin = performance.now();
+  const mountGameStorage = () => (window.FS && window.IDBFS ?
+    page.mountStorage(`/${game}`, window.FS, window.IDBFS) : Promise.resolve());
+  const mountStorageNow = (directory, FS, IDBFS) => Promise.all([gameFiles.held, gameFiles.opened])
+      .then(([, database]) => new Promise((resolve) => {
+    lendStorage(directory, IDBFS, database);
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
     let syncing = false;
@@ -440,94 +496,16 @@
           return result;
         };
       }
-      FS.chdir(directory);
+      // The game's folder is where it keeps its files, unless it went elsewhere before (to
+      // watch a recording in a folder of its own).
+      if (FS.cwd() === '/') FS.chdir(directory);
       resolve();
     });
   }));
 
-  const filesPanel = document.getElementById('files');
-  const fileList = document.getElementById('file-list');
-  function listFiles() {
-    fileList.replaceChildren();
-    const names = storage ? storage.files() : [];
-    if (names.length === 0) {
-      const item = document.createElement('li');
-      item.textContent = 'Noch keine Dateien.';
-      fileList.append(item);
-    }
-    for (const name of names) {
-      const item = document.createElement('li');
-      const link = document.createElement('a');
-      link.textContent = name;
-      link.download = name;
-      link.href = URL.createObjectURL(new Blob([storage.read(name)],
-                                               { type: 'application/octet-stream' }));
-      item.append(link);
-      fileList.append(item);
-    }
-  }
-  filesPanel.addEventListener('toggle', () => {
-    if (!filesPanel.open) return;
-    listFiles();
-    importButton.hidden = ownFiles().size === 0;
-  });
-
-  // Files brought in, such as a PC's tables, speed and keys: only the game's own names (in any
-  // case: DOS wrote them in capitals) and sizes. Each goes into the game's folder as a file
-  // copied there would: the program reads it when it opens that file again (the tables before
-  // they are shown, the speed before a game), at the latest at its next start.
-  // The program names them (platform/web/page_files.h) once it runs: "name:bytes name:bytes".
-  function ownFiles() {
-    if (!Module.calledRun || !Module._WebOwnFiles) return new Map();
-    const start = Module._WebOwnFiles();
-    const end = Module.HEAPU8.indexOf(0, start);
-    const text = new TextDecoder().decode(Module.HEAPU8.subarray(start, end));
-    return new Map(text.split(' ').filter(Boolean)
-        .map((entry) => [entry.split(':')[0], Number(entry.split(':')[1])]));
-  }
-  const importButton = document.getElementById('import-files');
-  const importInput = document.getElementById('import-input');
-  const importNote = document.getElementById('import-note');
-  importButton.addEventListener('click', () => importInput.click());
-  async function importFile(file) {
-    const own = ownFiles();
-    const name = file.name.toLowerCase();
-    const size = own.get(name);
-    if (size === undefined) {
-      return `„${file.name}“ ist keine Datei dieses Spiels (nur ${[...own.keys()].join(', ')}).`;
-    }
-    if (file.size !== size) {
-      return `„${file.name}“ hat ${file.size} Bytes statt ${size}: nicht eingelesen.`;
-    }
-    if (page.ended !== null) return `„${file.name}“: erst „Noch einmal starten“, dann einlesen.`;
-    if (!storageRead) {
-      return `„${file.name}“: die Dateien des Spiels sind noch nicht bereit (läuft es in einem anderen Tab?).`;
-    }
-    await storage.write(name, new Uint8Array(await file.arrayBuffer()));
-    return `„${name}“ eingelesen: das Spiel nimmt die Datei, sobald es sie wieder liest.`;
-  }
-  importInput.addEventListener('change', async () => {
-    const notes = [];
-    for (const file of Array.from(importInput.files)) {
-      try {
-        notes.push(await importFile(file));
-      } catch (error) {
-        notes.push(`„${file.name}“ konnte nicht eingelesen werden: ${error.message || error}`);
-      }
-    }
-    importInput.value = '';
-    importNote.textContent = notes.join('\n');
-    importNote.hidden = notes.length === 0;
-    listFiles();
-  });
-  document.getElementById('clear-files').addEventListener('click', () => {
-    if (!storage) return;
-    if (!window.confirm('Alle Dateien dieses Spiels (Bestenlisten, Tempo, Tasten) löschen und ' +
-                        'das Spiel neu starten?')) {
-      return;
-    }
-    storage.clear().then(() => location.reload());
-  });
+  // The files' panel (web/files_panel.js) lists them and reads files in.
+  page.filesRead = () => storageRead;
+  page.mountFiles = mountGameStorage;
 
   // The end: what the program wrote last (the farewell, or a run-time error's report) on the
   // page, with a way to start again.
@@ -543,6 +521,7 @@
     page.ended.output = output.join('\n');
     if (endShown) return;
     endShown = true;
+    loadTheRest();
     endText.textContent = page.ended.output.trim() === '' ?
         'Das Programm ist beendet.' : page.ended.output;
     endPanel.hidden = false;
@@ -559,7 +538,6 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
+  const filesPanel = document.getElementById('files');
   filesPanel.addEventListener('toggle', () => { if (!filesPanel.open) focusGame(); });
-  // With the first frame's layout: focusing now would have the browser lay the page out for it.
-  requestAnimationFrame(focusGame);
 })();

@@ -61,15 +61,22 @@
     watch(file);
   });
 
-  // The program asks at its start: true when it is to watch the recording, now at `path`.
-  page.recordingToWatch = (path, FS) => {
-    let text = null;
+  // Taken at once, while the program's code loads; the program asks at its start: true when it
+  // is to watch the recording, now at `path`. One waits only after the reload that watch() asks
+  // for: a page opened otherwise does not wait for the browser to fetch the tab's storage.
+  let toWatch = null;
+  const navigation = performance.getEntriesByType('navigation')[0];
+  if (!navigation || navigation.type === 'reload') {
     try {
-      text = sessionStorage.getItem(waitingKey);
+      toWatch = sessionStorage.getItem(waitingKey);
       sessionStorage.removeItem(waitingKey);  // a reload afterwards plays again
     } catch (error) {
-      return false;
+      toWatch = null;
     }
+  }
+  page.recordingToWatch = (path, FS) => {
+    const text = toWatch;
+    toWatch = null;
     if (text === null) return false;
     FS.writeFile(path, text);
     watchingNote.hidden = false;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -31,8 +32,12 @@
 // `wakeOnKey`.
 EM_ASYNC_JS(void, WebWait, (double milliseconds, int wakeOnKey),
             { await Module.page.wait(milliseconds, wakeOnKey != 0); });
+// One tab at a time has a game's files: waits until this one has them.
+EM_ASYNC_JS(void, WebHoldFiles, (), { await Module.page.holdFiles(); });
 EM_ASYNC_JS(void, WebMountStorage, (const char* directory),
             { await Module.page.mountStorage(UTF8ToString(directory), FS, IDBFS); });
+// The page read the files in already (it does once the first frame is shown).
+EM_JS(int, WebFilesRead, (), { return Module.page.filesRead() ? 1 : 0; });
 EM_JS(int, WebCanvasWidth, (), { return Module.page.canvasWidth(); });
 EM_JS(int, WebCanvasHeight, (), { return Module.page.canvasHeight(); });
 EM_JS(void, WebPutPixels,
@@ -76,7 +81,9 @@ WebBackend* gBackend = nullptr;  // for the page's calls
 
 class WebBackend final : public Backend {
  public:
-  WebBackend() { gBackend = this; }
+  explicit WebBackend(std::string filesDirectory) : filesDirectory_(std::move(filesDirectory)) {
+    gBackend = this;
+  }
   ~WebBackend() override { gBackend = nullptr; }
 
   bool OpenDisplay() override;
@@ -95,6 +102,13 @@ class WebBackend final : public Backend {
   TimeOfDay Now() override;
   std::optional<uint32_t> ForcedRandom(uint32_t n) override;
   void Terminate(int exitCode) override;
+  // The files are read from the browser's storage when the program first wants them, not
+  // before its start: its first screen need not wait for the storage.
+  void FilesWanted() override {
+    if (filesMounted_) return;
+    filesMounted_ = true;
+    if (WebFilesRead() == 0) WebMountStorage(filesDirectory_.c_str());
+  }
 
   // From the page.
   int KeyDown(std::string_view code, std::string_view key, std::string_view printed,
@@ -146,6 +160,8 @@ class WebBackend final : public Backend {
   // The speaker plays `hertz` from now on; `requested` when the program asked for it (not only
   // a tone taken up again).
   void StartTone(uint16_t hertz, bool requested);
+  std::string filesDirectory_;
+  bool filesMounted_ = false;
   bool displayOpen_ = false;
   StandStill standStill_;
   std::string announcedText_;
@@ -488,9 +504,8 @@ void WebBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
 }  // namespace
 
 void RunInPage(const char* game, int (*program)()) {
-  const std::string directory = std::string("/") + game;
-  WebMountStorage(directory.c_str());
-  InstallBackend(std::make_unique<WebBackend>());
+  WebHoldFiles();
+  InstallBackend(std::make_unique<WebBackend>(std::string("/") + game));
   RecordOrWatchInPage(game);
   // Halt tells the page the program has ended.
   Halt(program());

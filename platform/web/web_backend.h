@@ -5,10 +5,10 @@
 
 namespace platform {
 
-// Runs `program` in the page and ends with its exit code. The files it keeps in its current
-// directory live in the browser's storage under `game`, one store per game, loaded before the
-// program starts and written back whenever one of them is closed after writing, renamed or
-// removed.
+// Runs `program` in the page and ends with its exit code, once this tab has the game's files
+// (one tab at a time). The files it keeps in its current directory live in the browser's
+// storage under `game`, one store per game, loaded before the program first uses them and
+// written back whenever one of them is closed after writing, renamed or removed.
 [[noreturn]] void RunInPage(const char* game, int (*program)());
 
 }  // namespace platform

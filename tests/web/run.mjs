@@ -5,7 +5,8 @@
 // TEST is one of: sixfall, fivefall, quintolin (pictures and a run to the farewell), scores
 // (a score kept across a reload, the files offered and cleared), sound (a game's tones in the
 // audio graph), start (the start page), errors (a run-time error's report on the page), storage
-// (a browser that refuses its storage), tabs (the same game in two tabs), hidden (a page hidden
+// (a browser that refuses its storage), slowStorage (the first screen before a slow storage's
+// answer), tabs (the same game in two tabs), hidden (a page hidden
 // during a game), screen (the picture at other sizes, Scroll Lock, full screen), serving (the
 // server's types, compression and cache headers), shipped (the site's pages without test
 // hooks), offline (a reload without the server), update (a new build taken whole), manifest

@@ -1,5 +1,5 @@
 // The games' files in the browser's storage: kept across a reload, offered and cleared, a
-// storage refused, the same game in two tabs.
+// storage refused, a slow storage, the same game in two tabs.
 import fs from 'node:fs';
 import path from 'node:path';
 import * as hooks from '../lib/hooks.mjs';
@@ -71,14 +71,30 @@ export async function storage(context, siteUrl) {
   });
 }
 
+// Sixfall's page opened in a new tab, until it waits for a key (`init` runs in it first).
+async function sixfallAtWelcome(context, address, what, init = null) {
+  const page = await context.newPage();
+  if (init) await page.addInitScript(init);
+  await page.goto(address);
+  await hooks.waitForHooks(page);
+  await hooks.untilWaitingForKey(page, what);
+  return page;
+}
+
+// Sixfall from its welcome through its speed check (whose result it keeps) to its end.
+async function speedCheckToEnd(page, what) {
+  for (const keys of [['x'], ['e'], ['x', 'Enter']]) {
+    for (const key of keys) await pressKey(page, key);
+    if (keys.length === 1) await hooks.untilWaitingForKey(page, `${what} after ${keys}`);
+  }
+  await hooks.untilEnded(page, what);
+}
+
 // The same game in two tabs: the second waits, saying why, until the first has ended, and
 // then starts with the files the first wrote (its speed check's result).
 export async function tabs(context, siteUrl) {
   const address = hooks.testAddress(siteUrl, options.site, 'sixfall', {});
-  const first = await context.newPage();
-  await first.goto(address);
-  await hooks.waitForHooks(first);
-  await hooks.untilWaitingForKey(first, 'the first tab');
+  const first = await sixfallAtWelcome(context, address, 'the first tab');
   const second = await context.newPage();
   await second.goto(address);
   await hooks.waitForHooks(second);
@@ -89,12 +105,7 @@ export async function tabs(context, siteUrl) {
   } else {
     pass(`the second tab waits and says: "${(await elsewhere.innerText()).replace(/\s+/g, ' ')}"`);
   }
-  // The first game through its speed check to its end.
-  for (const keys of [['x'], ['e'], ['x', 'Enter']]) {
-    for (const key of keys) await pressKey(first, key);
-    if (keys.length === 1) await hooks.untilWaitingForKey(first, `the first tab after ${keys}`);
-  }
-  await hooks.untilEnded(first, 'the first tab');
+  await speedCheckToEnd(first, 'the first tab');
   await hooks.untilWaitingForKey(second, 'the second tab once the first has ended');
   const files = await hooks.offeredFiles(second);
   if ((await elsewhere.isVisible()) || !files.includes('sixsped')) {
@@ -102,4 +113,51 @@ export async function tabs(context, siteUrl) {
   } else {
     pass(`the second tab started once the first had ended, with its files ${files.join(', ')}`);
   }
+}
+
+// Runs in the page before its own scripts: the browser's storage answers only once the test
+// lets it (`window.__openStorage()`), as a slow one would.
+function heldStorage() {
+  const open = IDBFactory.prototype.open;
+  const waiting = [];
+  window.__openStorage = () => { for (const start of waiting.splice(0)) start(); };
+  IDBFactory.prototype.open = function heldOpen(...args) {
+    const request = new EventTarget();
+    for (const type of ['success', 'error', 'upgradeneeded', 'blocked']) request[`on${type}`] = null;
+    waiting.push(() => {
+      const real = open.apply(this, args);
+      for (const name of ['result', 'error', 'transaction', 'readyState']) {
+        Object.defineProperty(request, name, { get: () => real[name] });
+      }
+      for (const type of ['success', 'error', 'upgradeneeded', 'blocked']) {
+        real.addEventListener(type, (event) => request[`on${type}`]?.call(request, event));
+      }
+    });
+    return request;
+  };
+}
+
+// A slow storage holds the game's first screen back no more than it would hold back a game
+// that keeps no files; the files it holds are there once the program first uses them.
+export async function slowStorage(context, siteUrl) {
+  const address = hooks.testAddress(siteUrl, options.site, 'sixfall', {});
+  const first = await sixfallAtWelcome(context, address, 'the first run');
+  await speedCheckToEnd(first, 'the first run');
+  await first.close();
+
+  const page = await sixfallAtWelcome(context, address, 'the welcome with the storage held', heldStorage);
+  const readBefore = await page.evaluate(() => Module.page.filesRead());
+  await pressKey(page, 'x');
+  await page.waitForTimeout(500);
+  const goneOn = await hooks.waitingForKey(page);
+  await page.evaluate(() => window.__openStorage());
+  await hooks.untilWaitingForKey(page, 'the task screen once the storage answered');
+  const files = await hooks.offeredFiles(page);
+  if (readBefore || goneOn || !files.includes('sixsped')) {
+    fail(`with the storage held the welcome came ${readBefore ? 'only after the files were read' : 'first'}, ` +
+      `the program ${goneOn ? 'went on without its files' : 'waited for its files'}, then had ${JSON.stringify(files)}`);
+  } else {
+    pass(`with the storage held the welcome came first, the program waited for its files at its first key and then had ${files.join(', ')}`);
+  }
+  await page.close();
 }

@@ -174,7 +174,8 @@ function secondBuild(dir) {
   const worker = path.join(stage, 'service_worker.js');
   fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/^const build = .*\n/, ''));
   const script = fs.readdirSync(stage).find((name) => /^game\.[0-9a-f]{10}\.js$/.test(name));
-  fs.appendFileSync(path.join(stage, script), '\n// the second build\n');
+  // A statement, not a comment: the site's scripts lose their comments.
+  fs.appendFileSync(path.join(stage, script), '\nwindow.secondBuild = true;\n');
   const finished = spawnSync(process.execPath, [kFinishSite, '--stage', stage, '--site', site], { encoding: 'utf8' });
   if (finished.status !== 0) throw new Error(`finish_site: ${finished.stderr}`);
   return site;

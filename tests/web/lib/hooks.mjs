@@ -270,7 +270,7 @@ export const canvasDigest = (page) =>
     return `${canvas.width}x${canvas.height}:${hash}`;
   });
 
-// What a page holds: its scripts, the site's files it loaded (page and resources, by their
+// What a page holds: the scripts it loads (not those written into it), the site's files it loaded (page and resources, by their
 // names below the site), whether test hooks are there and whether the program ended.
 export const pageInside = (page) =>
   page.evaluate(() => {
@@ -279,7 +279,7 @@ export const pageInside = (page) =>
     const loaded = [name(location.href.split('?')[0]), ...performance.getEntriesByType('resource')
       .map((entry) => entry.name).filter((url) => url.startsWith(base.href)).map(name)];
     return {
-      scripts: Array.from(document.scripts, (script) => name(script.src)),
+      scripts: Array.from(document.scripts).filter((script) => script.src).map((script) => name(script.src)),
       loaded: [...new Set(loaded)].filter((file) => file !== 'service_worker.js'),
       hooks: typeof window.gameTest === 'object',
       ended: !document.getElementById('end').hidden,

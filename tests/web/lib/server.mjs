@@ -13,11 +13,13 @@ export const kHooksPath = '/test_hooks.js';
 const kTestPage = /^(.*)\.test\.html$/;
 
 // The page with the hooks' script put just before the program's own (GAME.js, its name hashed
-// or not), after the page's script, whose `Module` they set up.
+// or not), after the page's script, whose `Module` they set up; run when the program's would,
+// with the program's own attributes (defer: once the page is read).
 export function withHooks(html, game) {
-  const program = new RegExp(`<script src="${game}(\\.[0-9a-f]{10})?\\.js"`);
+  const program = new RegExp(`<script src="${game}(\\.[0-9a-f]{10})?\\.js"([^>]*)>`);
   if (!program.test(html)) throw new Error(`the page of ${game} loads no ${game}.js`);
-  return html.replace(program, (tag) => `<script src="${kHooksPath.slice(1)}"></script>\n${tag}`);
+  return html.replace(program, (tag, hash, attributes) =>
+    `<script src="${kHooksPath.slice(1)}"${attributes}></script>\n${tag}`);
 }
 
 function testFiles(request, response, base) {
