@@ -87,20 +87,27 @@
 
   // The canvas holds as many pixels as the screen shows of it, so the program's scaling decides
   // every pixel. Its size comes with the layout the browser makes anyway: asking for it at once
-  // would make the browser lay out the page before its first frame just for that.
+  // would make the browser lay out the page before its first frame just for that. The first
+  // frame goes onto the canvas at its own 640 × 480 (the style scales it, for one refresh): a
+  // third of the pixels of a sized one, in the browser's quick first compilation of the code.
+  // The program then draws the sized one whole; the canvas takes a new size only as that comes
+  // (a new size clears it), so that no refresh shows it empty between the two.
   let canvasWidth = 640;
   let canvasHeight = 480;
-  function fitCanvas([entry]) {
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(entry.contentRect.width * ratio));
-    const height = Math.max(1, Math.round(entry.contentRect.height * ratio));
+  let firstFrameShown = false;
+  function askForSize(width, height) {
     if (width === canvasWidth && height === canvasHeight) return;
     canvasWidth = width;
     canvasHeight = height;
-    canvas.width = width;  // clears it: the program draws it all again
-    canvas.height = height;
     if (Module.calledRun && Module._WebRedraw) Module._WebRedraw();  // not before its start
     wakeWaiters();
+  }
+  let wantedSize = [canvasWidth, canvasHeight];
+  function fitCanvas([entry]) {
+    const ratio = window.devicePixelRatio || 1;
+    wantedSize = [Math.max(1, Math.round(entry.contentRect.width * ratio)),
+                  Math.max(1, Math.round(entry.contentRect.height * ratio))];
+    if (firstFrameShown) askForSize(...wantedSize);
   }
   new ResizeObserver(fitCanvas).observe(stage);
   page.canvasWidth = () => canvasWidth;
@@ -145,12 +152,22 @@
   let imageData = null;
   let framesPut = 0;
   page.putPixels = (heap, address, width, height, x, y, partWidth, partHeight) => {
-    if (framesPut++ === 0) requestAnimationFrame(() => setTimeout(loadTheRest, 0));  // once shown
+    if (framesPut++ === 0) {
+      requestAnimationFrame(() => {  // once shown
+        firstFrameShown = true;
+        askForSize(...wantedSize);
+        setTimeout(loadTheRest, 0);
+      });
+    }
     if (imageData === null || imageData.data.buffer !== heap.buffer ||
         imageData.data.byteOffset !== address || imageData.width !== width ||
         imageData.height !== height) {
       imageData = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4),
                                 width, height);
+    }
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
     }
     context.putImageData(imageData, 0, 0, x, y, partWidth, partHeight);
   };
