@@ -414,16 +414,31 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
       if (part.width > 0 && part.height > 0) parts.push_back(part);
     }
   }
+  // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
+  const auto canvasOrder = [](uint32_t p) {
+    return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  };
+  // A picture shown at its own size (the first frame is) is copied as it is turned, in one pass.
+  const bool ownSize = shownLayout_.factorX == 1 && shownLayout_.factorY == 1 &&
+                       target.width == frame_.Width() && target.height == frame_.Height();
   for (const ScreenRect& part : parts) {
     uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(part.y) * width + part.x;
+    if (ownSize) {
+      for (int row = 0; row < part.height; ++row) {
+        const uint32_t* from = frame_.Pixels() +
+                               static_cast<ptrdiff_t>(part.y - target.y + row) * frame_.Width() +
+                               (part.x - target.x);
+        uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
+        for (int column = 0; column < part.width; ++column)
+          pixel[column] = canvasOrder(from[column]);
+      }
+      continue;
+    }
     scaler_.Scale(frame_.Pixels(), part, first, width);
-    // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
     for (int row = 0; row < part.height; ++row) {
       uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
-      for (int column = 0; column < part.width; ++column, ++pixel) {
-        const uint32_t p = *pixel;
-        *pixel = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      }
+      for (int column = 0; column < part.width; ++column)
+        pixel[column] = canvasOrder(pixel[column]);
     }
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.get());
