@@ -36,20 +36,20 @@
     },
   };
 
-  // The program's code is compiled as it arrives, from the start: the runtime's script, which
-  // would only ask for it once it has run, then finds it ready. The page's preload names it.
-  const codeAddress = document.querySelector('link[rel="preload"][as="fetch"]').href;
-  const fetchCode = () => fetch(codeAddress, { credentials: 'same-origin' });
-  const compiled = (typeof WebAssembly.compileStreaming === 'function' ?
-    WebAssembly.compileStreaming(fetchCode()) : Promise.reject(new Error('no streaming')))
-      // A server that sends it as another type than application/wasm: compiled once it is all here.
-      .catch(() => fetchCode().then((response) => {
-        if (!response.ok) throw new Error(`${codeAddress}: ${response.status}`);
-        return response.arrayBuffer();
-      }).then((bytes) => WebAssembly.compile(bytes)));
+  // The program's code, compiled as it arrives from the page's start on (its first script):
+  // the runtime's script, which would only ask for it once it has run, then finds it ready.
+  const compiled = window.gameCode;
+  // Made an instance of as soon as the code is compiled, in the same turn (the usual promise
+  // would take one more turn of the browser, in which it lays out and paints the page first).
+  const instantiate = (code, imports) => {
+    try {
+      return Promise.resolve(new WebAssembly.Instance(code, imports));
+    } catch {
+      return WebAssembly.instantiate(code, imports);  // a browser that does it only in the background
+    }
+  };
   Module.instantiateWasm = (imports, receiveInstance) => {
-    compiled.then((code) => WebAssembly.instantiate(code, imports)
-        .then((instance) => receiveInstance(instance, code)))
+    compiled.then((code) => instantiate(code, imports).then((instance) => receiveInstance(instance, code)))
         .catch((error) => Module.onAbort(`${error}`));
     return {};
   };
