@@ -402,15 +402,22 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
     whole = true;
   }
   shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
-  scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
-  const ScreenRect target = scaler_.Target();
+  // A picture shown at its own size (the first frame is) needs no scaler: it is copied as it is
+  // turned, in one pass.
+  const ScreenRect& box = shownLayout_.box;
+  const bool ownSize = shownLayout_.factorX == 1 && shownLayout_.factorY == 1 &&
+                       box.width == frame_.Width() && box.height == frame_.Height();
+  if (!ownSize) scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
+  const ScreenRect target = ownSize ? box : scaler_.Target();
   std::vector<ScreenRect> parts;
   if (whole) {
     BlackenAround(target);
     parts.push_back(target);
   } else {
     for (const ScreenRect& region : changed) {
-      const ScreenRect part = scaler_.TargetOf(region);
+      const ScreenRect part = ownSize ? ScreenRect{target.x + region.x, target.y + region.y,
+                                                   region.width, region.height}
+                                      : scaler_.TargetOf(region);
       if (part.width > 0 && part.height > 0) parts.push_back(part);
     }
   }
@@ -418,9 +425,6 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const auto canvasOrder = [](uint32_t p) {
     return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
   };
-  // A picture shown at its own size (the first frame is) is copied as it is turned, in one pass.
-  const bool ownSize = shownLayout_.factorX == 1 && shownLayout_.factorY == 1 &&
-                       target.width == frame_.Width() && target.height == frame_.Height();
   for (const ScreenRect& part : parts) {
     uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(part.y) * width + part.x;
     if (ownSize) {
