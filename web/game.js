@@ -36,20 +36,20 @@
     },
   };
 
-  // The program's code is compiled as it arrives, from the start: the runtime's script, which
-  // would only ask for it once it has run, then finds it ready. The page's preload names it.
-  const codeAddress = document.querySelector('link[rel="preload"][as="fetch"]').href;
-  const fetchCode = () => fetch(codeAddress, { credentials: 'same-origin' });
-  const compiled = (typeof WebAssembly.compileStreaming === 'function' ?
-    WebAssembly.compileStreaming(fetchCode()) : Promise.reject(new Error('no streaming')))
-      // A server that sends it as another type than application/wasm: compiled once it is all here.
-      .catch(() => fetchCode().then((response) => {
-        if (!response.ok) throw new Error(`${codeAddress}: ${response.status}`);
-        return response.arrayBuffer();
-      }).then((bytes) => WebAssembly.compile(bytes)));
+  // The program's code, compiled as it arrives from the page's start on (its first script):
+  // the runtime's script, which would only ask for it once it has run, then finds it ready.
+  const compiled = window.gameCode;
+  // Made an instance of as soon as the code is compiled, in the same turn (the usual promise
+  // would take one more turn of the browser, in which it lays out and paints the page first).
+  const instantiate = (code, imports) => {
+    try {
+      return Promise.resolve(new WebAssembly.Instance(code, imports));
+    } catch {
+      return WebAssembly.instantiate(code, imports);  // a browser that does it only in the background
+    }
+  };
   Module.instantiateWasm = (imports, receiveInstance) => {
-    compiled.then((code) => WebAssembly.instantiate(code, imports)
-        .then((instance) => receiveInstance(instance, code)))
+    compiled.then((code) => instantiate(code, imports).then((instance) => receiveInstance(instance, code)))
         .catch((error) => Module.onAbort(`${error}`));
     return {};
   };
@@ -87,20 +87,27 @@
 
   // The canvas holds as many pixels as the screen shows of it, so the program's scaling decides
   // every pixel. Its size comes with the layout the browser makes anyway: asking for it at once
-  // would make the browser lay out the page before its first frame just for that.
+  // would make the browser lay out the page before its first frame just for that. The first
+  // frame goes onto the canvas at its own 640 × 480 (the style scales it, for one refresh): a
+  // third of the pixels of a sized one, in the browser's quick first compilation of the code.
+  // The program then draws the sized one whole; the canvas takes a new size only as that comes
+  // (a new size clears it), so that no refresh shows it empty between the two.
   let canvasWidth = 640;
   let canvasHeight = 480;
-  function fitCanvas([entry]) {
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(entry.contentRect.width * ratio));
-    const height = Math.max(1, Math.round(entry.contentRect.height * ratio));
+  let firstFrameShown = false;
+  function askForSize(width, height) {
     if (width === canvasWidth && height === canvasHeight) return;
     canvasWidth = width;
     canvasHeight = height;
-    canvas.width = width;  // clears it: the program draws it all again
-    canvas.height = height;
     if (Module.calledRun && Module._WebRedraw) Module._WebRedraw();  // not before its start
     wakeWaiters();
+  }
+  let wantedSize = [canvasWidth, canvasHeight];
+  function fitCanvas([entry]) {
+    const ratio = window.devicePixelRatio || 1;
+    wantedSize = [Math.max(1, Math.round(entry.contentRect.width * ratio)),
+                  Math.max(1, Math.round(entry.contentRect.height * ratio))];
+    if (firstFrameShown) askForSize(...wantedSize);
   }
   new ResizeObserver(fitCanvas).observe(stage);
   page.canvasWidth = () => canvasWidth;
@@ -145,12 +152,22 @@
   let imageData = null;
   let framesPut = 0;
   page.putPixels = (heap, address, width, height, x, y, partWidth, partHeight) => {
-    if (framesPut++ === 0) requestAnimationFrame(() => setTimeout(loadTheRest, 0));  // once shown
+    if (framesPut++ === 0) {
+      requestAnimationFrame(() => {  // once shown
+        firstFrameShown = true;
+        askForSize(...wantedSize);
+        setTimeout(loadTheRest, 0);
+      });
+    }
     if (imageData === null || imageData.data.buffer !== heap.buffer ||
         imageData.data.byteOffset !== address || imageData.width !== width ||
         imageData.height !== height) {
       imageData = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4),
                                 width, height);
+    }
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
     }
     context.putImageData(imageData, 0, 0, x, y, partWidth, partHeight);
   };

@@ -402,28 +402,47 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
     whole = true;
   }
   shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
-  scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
-  const ScreenRect target = scaler_.Target();
+  // A picture shown at its own size (the first frame is) needs no scaler: it is copied as it is
+  // turned, in one pass.
+  const ScreenRect& box = shownLayout_.box;
+  const bool ownSize = shownLayout_.factorX == 1 && shownLayout_.factorY == 1 &&
+                       box.width == frame_.Width() && box.height == frame_.Height();
+  if (!ownSize) scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
+  const ScreenRect target = ownSize ? box : scaler_.Target();
   std::vector<ScreenRect> parts;
   if (whole) {
     BlackenAround(target);
     parts.push_back(target);
   } else {
     for (const ScreenRect& region : changed) {
-      const ScreenRect part = scaler_.TargetOf(region);
+      const ScreenRect part = ownSize ? ScreenRect{target.x + region.x, target.y + region.y,
+                                                   region.width, region.height}
+                                      : scaler_.TargetOf(region);
       if (part.width > 0 && part.height > 0) parts.push_back(part);
     }
   }
+  // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
+  const auto canvasOrder = [](uint32_t p) {
+    return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  };
   for (const ScreenRect& part : parts) {
     uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(part.y) * width + part.x;
+    if (ownSize) {
+      for (int row = 0; row < part.height; ++row) {
+        const uint32_t* from = frame_.Pixels() +
+                               static_cast<ptrdiff_t>(part.y - target.y + row) * frame_.Width() +
+                               (part.x - target.x);
+        uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
+        for (int column = 0; column < part.width; ++column)
+          pixel[column] = canvasOrder(from[column]);
+      }
+      continue;
+    }
     scaler_.Scale(frame_.Pixels(), part, first, width);
-    // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
     for (int row = 0; row < part.height; ++row) {
       uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
-      for (int column = 0; column < part.width; ++column, ++pixel) {
-        const uint32_t p = *pixel;
-        *pixel = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      }
+      for (int column = 0; column < part.width; ++column)
+        pixel[column] = canvasOrder(pixel[column]);
     }
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.get());
