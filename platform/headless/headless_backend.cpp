@@ -76,6 +76,16 @@ struct HeadlessBackend::State {
   char nowText[24] = {};  // nowTextTime in decimal, nowTextLength digits
   size_t nowTextLength = 0;
   uint64_t nowTextTime = 0;
+  uint32_t nowTextLastTwo = 0;  // the value of its last two digits
+  // "00" to "99", the last two digits of a time.
+  static constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (size_t value = 0; value < 100; ++value) {
+      pairs[2 * value] = static_cast<char>('0' + value / 10);
+      pairs[2 * value + 1] = static_cast<char>('0' + value % 10);
+    }
+    return pairs;
+  }();
 
   // The clock moves on by a step's wait at a time: the step is added to the last two digits,
   // with a carry into the ones before them now and then, rather than all of them written anew.
@@ -84,9 +94,7 @@ struct HeadlessBackend::State {
   void UpdateNowText(char* line) {
     if (nowTextLength >= 3 && now > nowTextTime && now - nowTextTime < 100) {
       const size_t last = nowTextLength - 1;
-      uint32_t low = static_cast<uint32_t>(nowText[last - 1] - '0') * 10 +
-                     static_cast<uint32_t>(nowText[last] - '0') +
-                     static_cast<uint32_t>(now - nowTextTime);
+      uint32_t low = nowTextLastTwo + static_cast<uint32_t>(now - nowTextTime);
       const bool carry = low >= 100;
       // With a carry, the digit before `nines` takes it, the nines from there to the pair
       // turn to 0.
@@ -104,10 +112,9 @@ struct HeadlessBackend::State {
             line[digit] = '0';
           }
         }
-        const auto tens = static_cast<char>('0' + low / 10);
-        const auto ones = static_cast<char>('0' + low % 10);
-        nowText[last - 1] = line[last - 1] = tens;
-        nowText[last] = line[last] = ones;
+        std::memcpy(nowText + last - 1, kDigitPairs.data() + 2 * low, 2);
+        std::memcpy(line + last - 1, kDigitPairs.data() + 2 * low, 2);
+        nowTextLastTwo = low;
         nowTextTime = now;
         return;
       }
@@ -120,6 +127,7 @@ struct HeadlessBackend::State {
     nowTextLength =
         static_cast<size_t>(std::to_chars(nowText, std::end(nowText), now).ptr - nowText);
     nowTextTime = now;
+    nowTextLastTwo = static_cast<uint32_t>(now % 100);
     std::memcpy(line, nowText, sizeof nowText);
   }
   // " <argument>" of the log's lines, made once per value: the games' waits and tones come
@@ -413,6 +421,23 @@ struct HeadlessBackend::State {
     FinishForLackOfKeys();
   }
 
+  // WaitForEvent's wait for a poll (KeyPressed) or a key (ReadKey).
+  [[gnu::noinline]] void WaitForKeyOrPoll(uint64_t untilNanoseconds, bool poll, WaitingIn waiting) {
+    if (waiting == WaitingIn::kPoll) {
+      // A key already handed over, or one due now, is there without a look at the screen.
+      if (keyInQueue || HandOverDueKey()) return;
+      TakeSnapsDueBy(now);
+      if (++idlePolls >= kPollsMeaningIdle) {
+        idlePolls = 0;
+        BlockUntilNextKey();
+      }
+      EndIfIdleForever();
+      return;
+    }
+    if (keyInQueue || HandOverDueKey() || poll) return;
+    WaitForKeyUntil(untilNanoseconds);
+  }
+
   // A wait of ReadKey's until `until` (virtual nanoseconds): the clock moves on to the next key
   // or to `until`, whichever comes first.
   void WaitForKeyUntil(uint64_t until) {
@@ -494,29 +519,16 @@ void HeadlessBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
   const auto untilNanoseconds = static_cast<uint64_t>(
       std::max<int64_t>(std::chrono::nanoseconds(until.time_since_epoch()).count(), 0));
   const bool poll = until <= HeadlessBackend::Time();
-  switch (waiting) {
-    case WaitingIn::kDelay:
-      // The script's keys wait in it until the program asks for them.
-      if (poll) return;
-      s.MoveClockTo(untilNanoseconds / kNanosecondsPerMillisecond,
-                    static_cast<uint32_t>(untilNanoseconds % kNanosecondsPerMillisecond));
-      s.EndIfIdleForever();
-      return;
-    case WaitingIn::kPoll:
-      // A key already handed over, or one due now, is there without a look at the screen.
-      if (s.keyInQueue || s.HandOverDueKey()) return;
-      s.TakeSnapsDueBy(s.now);
-      if (++s.idlePolls >= kPollsMeaningIdle) {
-        s.idlePolls = 0;
-        s.BlockUntilNextKey();
-      }
-      s.EndIfIdleForever();
-      return;
-    case WaitingIn::kKey:
-      if (s.keyInQueue || s.HandOverDueKey() || poll) return;
-      s.WaitForKeyUntil(untilNanoseconds);
-      return;
+  // A Delay's wait, by far the most common, is made right here; a poll's or a key's out of line.
+  if (waiting != WaitingIn::kDelay) [[unlikely]] {
+    s.WaitForKeyOrPoll(untilNanoseconds, poll, waiting);
+    return;
   }
+  // The script's keys wait in it until the program asks for them.
+  if (poll) return;
+  s.MoveClockTo(untilNanoseconds / kNanosecondsPerMillisecond,
+                static_cast<uint32_t>(untilNanoseconds % kNanosecondsPerMillisecond));
+  s.EndIfIdleForever();
 }
 
 void HeadlessBackend::KeyTaken() {
