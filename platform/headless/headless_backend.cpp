@@ -93,33 +93,39 @@ struct HeadlessBackend::State {
   // they changed, since reading them whole just after changing a few would wait for the change.
   void UpdateNowText(char* line) {
     if (nowTextLength >= 3 && now > nowTextTime && now - nowTextTime < 100) {
-      const size_t last = nowTextLength - 1;
-      uint32_t low = nowTextLastTwo + static_cast<uint32_t>(now - nowTextTime);
-      const bool carry = low >= 100;
-      // With a carry, the digit before `nines` takes it, the nines from there to the pair
-      // turn to 0.
-      size_t nines = last - 1;
-      if (carry) {
-        low -= 100;
-        while (nines > 0 && nowText[nines - 1] == '9') --nines;
-      }
-      if (!carry || nines > 0) {
-        if (carry) {
-          ++nowText[nines - 1];
-          ++line[nines - 1];
-          for (size_t digit = nines; digit < last - 1; ++digit) {
-            nowText[digit] = '0';
-            line[digit] = '0';
-          }
-        }
-        std::memcpy(nowText + last - 1, kDigitPairs.data() + 2 * low, 2);
-        std::memcpy(line + last - 1, kDigitPairs.data() + 2 * low, 2);
-        nowTextLastTwo = low;
-        nowTextTime = now;
+      const uint32_t low = nowTextLastTwo + static_cast<uint32_t>(now - nowTextTime);
+      if (low >= 100) [[unlikely]] {
+        CarryNowText(line, low - 100);
         return;
       }
+      PutLastTwo(line, low);
+      return;
     }
     WriteNowTextAnew(line);
+  }
+  void PutLastTwo(char* line, uint32_t low) {
+    const size_t last = nowTextLength - 1;
+    std::memcpy(nowText + last - 1, kDigitPairs.data() + 2 * low, 2);
+    std::memcpy(line + last - 1, kDigitPairs.data() + 2 * low, 2);
+    nowTextLastTwo = low;
+    nowTextTime = now;
+  }
+  // The digit before `nines` takes the carry, the nines from there to the pair turn to 0.
+  [[gnu::noinline]] void CarryNowText(char* line, uint32_t low) {
+    const size_t last = nowTextLength - 1;
+    size_t nines = last - 1;
+    while (nines > 0 && nowText[nines - 1] == '9') --nines;
+    if (nines == 0) {
+      WriteNowTextAnew(line);
+      return;
+    }
+    ++nowText[nines - 1];
+    ++line[nines - 1];
+    for (size_t digit = nines; digit < last - 1; ++digit) {
+      nowText[digit] = '0';
+      line[digit] = '0';
+    }
+    PutLastTwo(line, low);
   }
   // One digit more, a long step or the first time. Out of line, as all that the log's lines
   // seldom need, so that making a line needs no stack frame.
