@@ -167,6 +167,19 @@ bool LinesShown(const Board& board, int r, bool empty, const uint8_t* row) {
   return true;
 }
 
+// What the last repaint left: the Board's cells as they were then, in the well it drew. A row
+// whose cells are still those and whose pixel row nothing has drawn on since (RowDrawn) shows its
+// lines still, and is not read again: most rows hold the same cells piece after piece.
+struct RepaintMemory {
+  const WellGeometry* well = nullptr;  // none while a repaint is under way
+  decltype(Board::cells) cells{};
+};
+
+RepaintMemory& LastRepaint() {
+  static RepaintMemory memory;
+  return memory;
+}
+
 }  // namespace
 
 int CellCentreX(const WellGeometry& well, int column) {
@@ -213,11 +226,20 @@ void StoreCell(Board& board, int x, int y, uint8_t color) {
 // changes no pixel: such a row is only read. The top row is always drawn, so the screen counts
 // as drawn on and the drawing colour ends as the last line's, as if every row had been.
 void RepaintCellLines(const Board& board) {
+  constexpr uint8_t kReader = platform::detail::kCellLineReader;
   const WellGeometry& well = *board.well;
-  // Which rows hold a cell, from whole columns at a time.
+  RepaintMemory& memory = LastRepaint();
+  const bool remembered = memory.well == &well;
+  memory.well = nullptr;  // a repaint that ends half way leaves nothing to go by
+  // Which rows hold a cell, and which differ from the last repaint's, from whole columns at a
+  // time.
   std::array<uint8_t, kMaxRows + 2> held{};
+  std::array<uint8_t, kMaxRows + 2> changed{};
   for (int c = 1; c <= well.columns; ++c) {
-    for (size_t r = 0; r < held.size(); ++r) held[r] |= board.cells[c][r];
+    for (size_t r = 0; r < held.size(); ++r) {
+      held[r] |= board.cells[c][r];
+      changed[r] |= board.cells[c][r] ^ memory.cells[c][r];
+    }
   }
   int color = -1;
   for (int r = 1; r <= well.rows; ++r) {
@@ -229,8 +251,13 @@ void RepaintCellLines(const Board& board) {
         CellCentreX(well, well.columns) + 7 < platform::kScreenWidth) {
       between =
           platform::Video().pixels.data() + y * platform::kScreenWidth + CellCentreX(well, 0) + 7;
-      if (r < well.rows && LinesShown(board, r, held[r] == 0, between - CellCentreX(well, 0) - 7))
-        continue;
+      if (r < well.rows) {
+        if (remembered && changed[r] == 0 && !platform::detail::RowDrawn(y, kReader)) continue;
+        if (LinesShown(board, r, held[r] == 0, between - CellCentreX(well, 0) - 7)) {
+          platform::detail::ForgetRowDrawn(y, kReader);
+          continue;
+        }
+      }
     }
     const auto rightOf = [&well, between, y](int c) {
       return between != nullptr ? between[14 * c] : platform::GetPixel(CellCentreX(well, c) + 7, y);
@@ -250,7 +277,10 @@ void RepaintCellLines(const Board& board) {
       platform::Line(CellCentreX(well, c) - 6, y, CellCentreX(well, last) + 6, y);
       c = last + 1;
     }
+    if (between != nullptr) platform::detail::ForgetRowDrawn(y, kReader);
   }
+  memory.cells = board.cells;
+  memory.well = &well;
 }
 
 uint8_t ClearFullRows(Board& board, double calibrationTime, int soundOn) {

@@ -22,6 +22,11 @@ namespace platform {
 namespace detail {
 
 constinit const uint8_t* openScreenPixels = nullptr;
+constinit std::array<uint8_t, kScreenHeight> rowsDrawn = [] {
+  std::array<uint8_t, kScreenHeight> all{};
+  all.fill(0xFF);
+  return all;
+}();
 
 void GraphicsNotInitialized() {
   constexpr const char* kMessage = "Graphics error: graphics not initialized (use InitGraph)";
@@ -45,6 +50,51 @@ struct GraphicsState {
   int fillColor = 15;
   int fillPattern = kSolidFill;
 };
+
+// The C library's own, for a long span: a compiler knowing the span's bounds would put in a
+// string instruction instead, which is slow to start for a few hundred bytes.
+[[gnu::noinline]] void SetSpan(uint8_t* at, size_t count, uint8_t shown) {
+  std::memset(at, shown, count);
+}
+
+// `count` pixels from `at` on, in one row. The games' spans are mostly a cell or a wall wide:
+// short ones go in a few overlapping words, which costs less than a call to memset or the string
+// instruction a compiler puts in for a short one.
+inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
+  const uint64_t word = uint64_t{shown} * 0x0101010101010101ull;
+  if (count >= 8) {
+    if (count > 64) {
+      SetSpan(at, count, shown);
+      return;
+    }
+    // Words from the front, and the last two flush with the end: no loop, which a compiler
+    // would make a string instruction, slow to start for so few bytes.
+    if (count > 16) {
+      if (count > 32) {
+        std::memcpy(at + 16, &word, 8);
+        std::memcpy(at + 24, &word, 8);
+        if (count > 48) {
+          std::memcpy(at + 32, &word, 8);
+          std::memcpy(at + 40, &word, 8);
+        }
+      }
+      std::memcpy(at + 8, &word, 8);
+      std::memcpy(at + count - 16, &word, 8);
+    }
+    std::memcpy(at, &word, 8);
+    std::memcpy(at + count - 8, &word, 8);
+  } else if (count >= 4) {
+    const auto half = static_cast<uint32_t>(word);
+    std::memcpy(at, &half, 4);
+    std::memcpy(at + count - 4, &half, 4);
+  } else if (count >= 2) {
+    const auto quarter = static_cast<uint16_t>(word);
+    std::memcpy(at, &quarter, 2);
+    std::memcpy(at + count - 2, &quarter, 2);
+  } else {
+    *at = shown;
+  }
+}
 
 // The box around every pixel drawn since the screen was last all colour 0: a clear need not
 // fill the rest. The games clear a screen that is blank already several times between two
@@ -100,10 +150,16 @@ void ForgetStandingBars() {
   gStanding = StandingBars{};
 }
 
+void MarkAllRowsDrawn() {
+  detail::rowsDrawn.fill(0xFF);
+}
+
 // Pixels of left..right, top..bottom are about to be set to `shown` (some or all of them).
 // Mostly inside the box already: only compared then, not stored.
 [[gnu::always_inline]] inline void NoteDrawn(int left, int right, int top, int bottom,
                                              uint8_t shown) {
+  FillRow(&detail::rowsDrawn[static_cast<size_t>(top)], static_cast<size_t>(bottom - top + 1),
+          0xFF);
   DrawnBox& box = Drawn();
   if (left < box.left) box.left = left;
   if (right > box.right) box.right = right;
@@ -190,51 +246,6 @@ void Plot(int64_t x, int64_t y, uint8_t shown) {
   *PixelAt(x, y) = shown;
 }
 
-// The C library's own, for a long span: a compiler knowing the span's bounds would put in a
-// string instruction instead, which is slow to start for a few hundred bytes.
-[[gnu::noinline]] void SetSpan(uint8_t* at, size_t count, uint8_t shown) {
-  std::memset(at, shown, count);
-}
-
-// `count` pixels from `at` on, in one row. The games' spans are mostly a cell or a wall wide:
-// short ones go in a few overlapping words, which costs less than a call to memset or the string
-// instruction a compiler puts in for a short one.
-inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
-  const uint64_t word = uint64_t{shown} * 0x0101010101010101ull;
-  if (count >= 8) {
-    if (count > 64) {
-      SetSpan(at, count, shown);
-      return;
-    }
-    // Words from the front, and the last two flush with the end: no loop, which a compiler
-    // would make a string instruction, slow to start for so few bytes.
-    if (count > 16) {
-      if (count > 32) {
-        std::memcpy(at + 16, &word, 8);
-        std::memcpy(at + 24, &word, 8);
-        if (count > 48) {
-          std::memcpy(at + 32, &word, 8);
-          std::memcpy(at + 40, &word, 8);
-        }
-      }
-      std::memcpy(at + 8, &word, 8);
-      std::memcpy(at + count - 16, &word, 8);
-    }
-    std::memcpy(at, &word, 8);
-    std::memcpy(at + count - 8, &word, 8);
-  } else if (count >= 4) {
-    const auto half = static_cast<uint32_t>(word);
-    std::memcpy(at, &half, 4);
-    std::memcpy(at + count - 4, &half, 4);
-  } else if (count >= 2) {
-    const auto quarter = static_cast<uint16_t>(word);
-    std::memcpy(at, &quarter, 2);
-    std::memcpy(at + count - 2, &quarter, 2);
-  } else {
-    *at = shown;
-  }
-}
-
 // Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
 // once, not in every row, for the walls' long narrow bars. A narrow span takes a store or two a
 // row, as few as the loop's own instructions: those rows go four at a time.
@@ -278,6 +289,7 @@ void ClearPixels() {
   }
   Drawn() = DrawnBox{};
   ForgetStandingBars();
+  MarkAllRowsDrawn();
   Changed();
 }
 
@@ -293,13 +305,13 @@ constexpr std::array<std::array<uint8_t, 8>, 256> MakeGlyphMasks() {
 }
 constexpr auto kGlyphMasks = MakeGlyphMasks();
 
-// One glyph row of 8 pixels at `at`, wholly on the screen: only the pixels of set bits change.
-void PutGlyphRow(uint8_t* at, uint8_t bits, uint8_t shown) {
+// One glyph row of 8 pixels at `at`, wholly on the screen: only the pixels of set bits change,
+// to the colour whose number `colour` holds in each byte.
+void PutGlyphRow(uint8_t* at, uint8_t bits, uint64_t colour) {
   uint64_t mask = 0;
   uint64_t pixels = 0;
   std::memcpy(&mask, kGlyphMasks[bits].data(), 8);
   std::memcpy(&pixels, at, 8);
-  const uint64_t colour = uint64_t{shown} * 0x0101010101010101ull;
   pixels = (pixels & ~mask) | (colour & mask);
   std::memcpy(at, &pixels, 8);
 }
@@ -343,6 +355,7 @@ void ResetGraphicsState() {
   video.pixels.fill(0);
   Drawn() = DrawnBox{};
   ForgetStandingBars();
+  MarkAllRowsDrawn();
   video.backgroundHue = 0;
   detail::ResetScreenTimeline();
   ++video.generation;
@@ -562,6 +575,21 @@ struct ShownText {
 };
 
 constexpr size_t kShownTexts = 4;
+// Each text kept has its own bit of the row marks: the rows of its box not drawn on since it was
+// kept show it still, without a look at their pixels.
+constexpr uint8_t kFirstTextReader = 2;
+static_assert((kFirstTextReader << (kShownTexts - 1)) <= 0x80);
+
+// Whether none of the 8 rows from `y` on was drawn on since `reader` forgot them.
+bool TextRowsUntouched(int y, uint8_t reader) {
+  uint64_t marks = 0;
+  std::memcpy(&marks, &detail::rowsDrawn[static_cast<size_t>(y)], 8);
+  return (marks & (uint64_t{reader} * 0x0101010101010101ull)) == 0;
+}
+
+void ForgetTextRows(int y, uint8_t reader) {
+  for (int row = y; row < y + 8; ++row) detail::ForgetRowDrawn(row, reader);
+}
 
 struct ShownTexts {
   std::array<ShownText, kShownTexts> texts;
@@ -578,13 +606,14 @@ using detail::KeepBox;
 
 // A blank glyph, the many spaces of the games' screens above all, is passed over as a whole.
 void PutText(uint8_t* at, std::string_view text, uint8_t shown) {
+  const uint64_t colour = uint64_t{shown} * 0x0101010101010101ull;
   for (char character : text) {
     const uint8_t* glyph = Glyph8x8(static_cast<uint8_t>(character));
     uint64_t rows = 0;
     std::memcpy(&rows, glyph, 8);
     if (rows != 0) {
       for (int row = 0; row < 8; ++row) {
-        if (glyph[row] != 0) PutGlyphRow(at + row * kScreenWidth, glyph[row], shown);
+        if (glyph[row] != 0) PutGlyphRow(at + row * kScreenWidth, glyph[row], colour);
       }
     }
     at += 8;
@@ -600,7 +629,6 @@ void OutTextXY(int x, int y, std::string_view text) {
   const int64_t width = 8 * static_cast<int64_t>(text.size());
   if (x >= 0 && y >= 0 && x + width <= kScreenWidth && y + 8 <= kScreenHeight) {
     if (!text.empty()) {
-      NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7, shown);
       uint8_t* at = PixelAt(x, y);
       const auto boxWidth = static_cast<size_t>(width);
       ShownTexts& recent = RecentTexts();
@@ -614,7 +642,13 @@ void OutTextXY(int x, int y, std::string_view text) {
         }
         if (candidate.lastUse < oldest->lastUse) oldest = &candidate;
       }
-      if (slot == nullptr || !BoxShows(at, boxWidth, slot->box.data())) {
+      const auto readerOf = [&recent](const ShownText* kept) {
+        return static_cast<uint8_t>(kFirstTextReader << (kept - recent.texts.data()));
+      };
+      // A text that shows already changes no pixel: nothing is noted as drawn.
+      if (slot == nullptr ||
+          (!TextRowsUntouched(y, readerOf(slot)) && !BoxShows(at, boxWidth, slot->box.data()))) {
+        NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7, shown);
         PutText(at, text, shown);
         if (slot == nullptr) {
           slot = oldest;
@@ -625,6 +659,7 @@ void OutTextXY(int x, int y, std::string_view text) {
         }
         KeepBox(at, boxWidth, slot->box);
       }
+      ForgetTextRows(y, readerOf(slot));
       slot->lastUse = ++recent.uses;
       if (CurrentBackend().Watched()) detail::NoteScreenText(x, y, text);
     }

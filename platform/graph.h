@@ -3,6 +3,7 @@
 // back that shown number. Drawing outside the screen is clipped.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -41,6 +42,20 @@ namespace detail {
 extern const uint8_t* openScreenPixels;
 // Reports that no screen is open and ends the program, as every graphics operation does then.
 [[noreturn]] void GraphicsNotInitialized();
+
+// One mark for each pixel row of the screen, with a bit for each reader of the marks. Every
+// operation that may change a pixel of a row sets all the bits of its mark (a clear, of every
+// row's). A reader that keeps what it saw of a row clears its own bit of the row once it has
+// looked: while that bit stays clear, the row shows what the reader saw. The falling games'
+// cell lines have the lowest bit; the graphics operations keep the others.
+extern std::array<uint8_t, kScreenHeight> rowsDrawn;
+constexpr uint8_t kCellLineReader = 1;
+inline bool RowDrawn(int y, uint8_t reader) {
+  return (rowsDrawn[static_cast<size_t>(y)] & reader) != 0;
+}
+inline void ForgetRowDrawn(int y, uint8_t reader) {
+  rowsDrawn[static_cast<size_t>(y)] &= static_cast<uint8_t>(~reader);
+}
 }  // namespace detail
 
 inline int GetPixel(int x, int y) {

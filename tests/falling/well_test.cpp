@@ -491,6 +491,64 @@ TEST_P(RepaintedWell, AWellShowingItsBoardIsStillDrawnOn) {
   ExpectScreenShowsBoard();
 }
 
+// Each cell's middle line, x - 6 .. x + 6, in its Board colour: what a repaint draws.
+bool CellLinesShow(const Board& board) {
+  const WellGeometry& well = *board.well;
+  for (int r = 1; r <= well.rows; ++r) {
+    for (int c = 1; c <= well.columns; ++c) {
+      const int x = CellCentreX(well, c);
+      for (int dx = -6; dx <= 6; ++dx) {
+        if (platform::GetPixel(x + dx, CellCentreY(well, r)) != board.cells[c][r] % 16) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// A repaint passes over rows it found showing their lines before: whatever has drawn over a
+// line since, and whichever Board it is given, the lines must show that Board afterwards.
+TEST_P(RepaintedWell, MendsCellLinesWhateverDrewOverThemSince) {
+  const std::vector<std::pair<const char*, void (*)(int x, int y)>> drawings = {
+      {"a small bar", [](int x, int y) { platform::Bar(x - 2, y - 1, x + 2, y + 1); }},
+      {"a column", [](int x, int y) { platform::Line(x, y - 3, x, y + 3); }},
+      {"a slant", [](int x, int y) { platform::Line(x - 4, y - 2, x + 4, y + 2); }},
+      {"a circle", [](int x, int y) { platform::Circle(x, y - 3, 3); }},
+      {"a text", [](int x, int y) { platform::OutTextXY(x - 4, y - 3, "##"); }},
+      {"a row from off the screen", [](int x, int y) { platform::Line(-40, y, x, y); }},
+      {"a clear", [](int, int) { platform::ClearDevice(); }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    for (int row : {1, 13, well().rows - 1}) {
+      SCOPED_TRACE(std::string(name) + " in row " + std::to_string(row));
+      ASSERT_TRUE(CellLinesShow(board_));
+      platform::SetColor(board_.cells[8][row] % 16 == 9 ? 10 : 9);
+      platform::SetFillStyle(platform::kSolidFill, platform::GetColor());
+      draw(CellCentreX(well(), 8), CellCentreY(well(), row));
+      ASSERT_FALSE(CellLinesShow(board_)) << "the drawing missed the cell line";
+      falling::RepaintCellLines(board_);
+      EXPECT_TRUE(CellLinesShow(board_));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_P(RepaintedWell, DrawsTheCellsOfTheBoardItIsGivenNotTheOneBefore) {
+  // A cell changed in the Board alone, nothing drawn.
+  board_.cells[3][2] = static_cast<uint8_t>(board_.cells[3][2] == 5 ? 6 : 5);
+  board_.cells[well().columns][well().rows - 1] = 0;
+  falling::RepaintCellLines(board_);
+  EXPECT_TRUE(CellLinesShow(board_));
+  // Two Boards of one well in turn.
+  Board other = board_;
+  for (int r = 1; r < well().rows; r += 2) other.cells[1 + r % well().columns][r] = 4;
+  falling::RepaintCellLines(other);
+  EXPECT_TRUE(CellLinesShow(other));
+  falling::RepaintCellLines(board_);
+  EXPECT_TRUE(CellLinesShow(board_));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWells, RepaintedWell,
                          ::testing::Values(WallCase{"Sixfall", &kSixfallWell},
                                            WallCase{"Fivefall", &kFivefallWell}),

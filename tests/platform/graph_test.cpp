@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <fstream>
 #include <set>
 #include <string>
@@ -324,6 +326,33 @@ TEST_F(GraphicsScreen, OutTextDrawnAgainShowsItsGlyphsOverAnyChangeInItsBox) {
   expectText(40, 30, "Ab", 12, 0, {-1, -1}, 0);
 }
 
+// Texts drawn again where they stood: each sees a change in its own box, even after another
+// text on the same rows was drawn again over a box that did not change.
+TEST_F(GraphicsScreen, TextsOnTheSameRowsEachSeeAChangeInTheirBox) {
+  SetColor(12);
+  OutTextXY(40, 30, "Ab");
+  OutTextXY(100, 30, "Ab");
+  OutTextXY(160, 26, "Ab");
+  const auto before = Video().pixels;
+  SetFillStyle(kSolidFill, 5);
+  Bar(40, 33, 55, 34);  // over the first text's glyphs and between them
+  Bar(160, 33, 175, 33);
+  OutTextXY(100, 30, "Ab");
+  OutTextXY(40, 30, "Ab");
+  OutTextXY(160, 26, "Ab");
+  for (int y = 26; y < 38; ++y) {
+    for (int x = 40; x < 176; ++x) {
+      const auto at = static_cast<size_t>(y * kScreenWidth + x);
+      const bool underBar = (x < 56 && (y == 33 || y == 34)) || (x >= 160 && y == 33);
+      if (before[at] == 12 || !underBar) {
+        ASSERT_EQ(Video().pixels[at], before[at]) << "pixel " << x << "," << y;
+      } else {
+        ASSERT_EQ(Video().pixels[at], 5) << "pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsScreen, OutTextIsClippedAtTheEdge) {
   OutTextXY(636, 476, "WW");
   OutTextXY(-4, -4, "WW");
@@ -505,6 +534,54 @@ TEST_F(GraphicsScreen, ABarFilledAgainCoversWhateverWasDrawnIntoIt) {
   ClearDevice();
   Bar(0, 40, 99, 199);
   EXPECT_EQ(PixelsOfColor(7).size(), 100u * 160u);
+}
+
+// A reader of the screen may pass over a row whose mark stays clear: whatever changes a pixel,
+// clipped or not, must mark that pixel's row for every reader.
+TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
+  const std::vector<std::pair<const char*, void (*)()>> drawings = {
+      {"bar", [] { Bar(10, 60, 200, 133); }},
+      {"bar over the edges", [] { Bar(-5, 470, 700, 500); }},
+      {"bar of one row", [] { Bar(3, 64, 3, 64); }},
+      {"row", [] { Line(30, 127, 80, 127); }},
+      {"row drawn backwards and clipped", [] { Line(700, 128, -20, 128); }},
+      {"column", [] { Line(45, 20, 45, 300); }},
+      {"column clipped", [] { Line(639, -3, 639, 490); }},
+      {"slant", [] { Line(0, 0, 100, 191); }},
+      {"slant clipped", [] { Line(600, 400, 700, 520); }},
+      {"circle", [] { Circle(300, 250, 40); }},
+      {"circle at a corner", [] { Circle(0, 479, 9); }},
+      {"text", [] { OutTextXY(30, 63, "AB"); }},
+      {"text clipped", [] { OutTextXY(636, -4, "WW"); }},
+      {"clear", [] { ClearDevice(); }},
+      {"new graphics mode", [] { SetGraphMode(GetGraphMode()); }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    SCOPED_TRACE(name);
+    // Something to clear, in another colour than the drawings'.
+    SetFillStyle(kSolidFill, 3);
+    Bar(0, 0, 639, 479);
+    SetColor(14);
+    SetFillStyle(kSolidFill, 9);
+    for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
+    const auto before = Video().pixels;
+    draw();
+    int changedRows = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const auto row = static_cast<ptrdiff_t>(y) * kScreenWidth;
+      if (std::equal(before.begin() + row, before.begin() + row + kScreenWidth,
+                     Video().pixels.begin() + row)) {
+        continue;
+      }
+      ++changedRows;
+      // A text wholly on the screen keeps its box, and has looked at its rows: only its own
+      // reader's bit may be clear.
+      const int marked = std::popcount(detail::rowsDrawn[static_cast<size_t>(y)]);
+      EXPECT_GE(marked, std::string_view(name) == "text" ? 7 : 8) << "row " << y;
+      EXPECT_TRUE(detail::RowDrawn(y, detail::kCellLineReader)) << "row " << y;
+    }
+    EXPECT_GT(changedRows, 0);
+  }
 }
 
 TEST_F(GraphicsWithoutDisplayDeathTest, ARowWithoutInitGraphEndsTheProgram) {
