@@ -167,12 +167,21 @@ bool LinesShown(const Board& board, int r, bool empty, const uint8_t* row) {
   return true;
 }
 
-// What the last repaint left: the Board's cells as they were then, in the well it drew. A row
-// whose cells are still those and whose pixel row nothing has drawn on since (RowDrawn) shows its
-// lines still, and is not read again: most rows hold the same cells piece after piece.
+// What the last repaint left: the Board's cells as they were then, and where its well lies. A
+// row whose cells are still those and whose pixel row nothing has drawn on since (RowDrawn)
+// shows its lines still, and is not read again: most rows hold the same cells piece after piece.
 struct RepaintMemory {
-  const WellGeometry* well = nullptr;  // none while a repaint is under way
+  bool complete = false;  // not while a repaint is under way
+  int originX = 0;
+  int bottomY = 0;
+  int columns = 0;
+  int rows = 0;
   decltype(Board::cells) cells{};
+
+  bool Covers(const WellGeometry& well) const {
+    return complete && well.originX == originX && well.bottomY == bottomY &&
+           well.columns == columns && well.rows == rows;
+  }
 };
 
 RepaintMemory& LastRepaint() {
@@ -229,8 +238,8 @@ void RepaintCellLines(const Board& board) {
   constexpr uint8_t kReader = platform::detail::kCellLineReader;
   const WellGeometry& well = *board.well;
   RepaintMemory& memory = LastRepaint();
-  const bool remembered = memory.well == &well;
-  memory.well = nullptr;  // a repaint that ends half way leaves nothing to go by
+  const bool remembered = memory.Covers(well);
+  memory.complete = false;  // a repaint that ends half way leaves nothing to go by
   // Which rows hold a cell, and which differ from the last repaint's, from whole columns at a
   // time.
   std::array<uint8_t, kMaxRows + 2> held{};
@@ -279,8 +288,7 @@ void RepaintCellLines(const Board& board) {
     }
     if (between != nullptr) platform::detail::ForgetRowDrawn(y, kReader);
   }
-  memory.cells = board.cells;
-  memory.well = &well;
+  memory = {true, well.originX, well.bottomY, well.columns, well.rows, board.cells};
 }
 
 uint8_t ClearFullRows(Board& board, double calibrationTime, int soundOn) {
