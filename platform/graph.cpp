@@ -57,6 +57,34 @@ struct GraphicsState {
   std::memset(at, shown, count);
 }
 
+// More than 64 pixels of a row: up to a box's width (the falling games' score boxes, 133) in
+// blocks of 16 (GCC's and Clang's vector extension), the last flush with the end; wider ones by
+// the C library, which is quicker for them.
+inline void FillWideRow(uint8_t* at, size_t count, uint8_t shown) {
+  if (count > 160) {
+    SetSpan(at, count, shown);
+    return;
+  }
+  using Block = uint8_t __attribute__((vector_size(16)));
+  Block block = {};
+  block += shown;
+  for (const size_t offset : {0, 16, 32, 48}) std::memcpy(at + offset, &block, 16);
+  if (count > 80) {
+    std::memcpy(at + 64, &block, 16);
+    if (count > 96) {
+      std::memcpy(at + 80, &block, 16);
+      if (count > 112) {
+        std::memcpy(at + 96, &block, 16);
+        if (count > 128) {
+          std::memcpy(at + 112, &block, 16);
+          if (count > 144) std::memcpy(at + 128, &block, 16);
+        }
+      }
+    }
+  }
+  std::memcpy(at + count - 16, &block, 16);
+}
+
 // `count` pixels from `at` on, in one row. The games' spans are mostly a cell or a wall wide:
 // short ones go in a few overlapping words, which costs less than a call to memset or the string
 // instruction a compiler puts in for a short one.
@@ -64,7 +92,7 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
   const uint64_t word = uint64_t{shown} * 0x0101010101010101ull;
   if (count >= 8) {
     if (count > 64) {
-      SetSpan(at, count, shown);
+      FillWideRow(at, count, shown);
       return;
     }
     // Words from the front, and the last two flush with the end: no loop, which a compiler

@@ -120,6 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Rows are filled in blocks that depend on their width: every width sets its pixels and not one
+// beside them, in a bar and in a line.
+TEST_F(GraphicsScreen, RowsOfEveryWidthAreFilledExactly) {
+  SetFillStyle(kSolidFill, 3);
+  Bar(0, 0, 639, 479);
+  for (int width = 1; width <= 200; ++width) {
+    for (const int x : {0, 5, 639 - width}) {
+      SCOPED_TRACE("width " + std::to_string(width) + " from " + std::to_string(x));
+      SetFillStyle(kSolidFill, 9);
+      Bar(x, 10, x + width - 1, 11);
+      SetColor(12);
+      Line(x, 12, x + width - 1, 12);
+      for (int column = 0; column < kScreenWidth; ++column) {
+        const bool inside = column >= x && column < x + width;
+        ASSERT_EQ(GetPixel(column, 10), inside ? 9 : 3) << column;
+        ASSERT_EQ(GetPixel(column, 11), inside ? 9 : 3) << column;
+        ASSERT_EQ(GetPixel(column, 12), inside ? 12 : 3) << column;
+      }
+      ASSERT_EQ(GetPixel(x, 9), 3);
+      ASSERT_EQ(GetPixel(x, 13), 3);
+      SetFillStyle(kSolidFill, 3);
+      Bar(0, 10, 639, 12);
+    }
+  }
+}
+
 struct LineCase {
   int x1, y1, x2, y2;
 };
