@@ -56,6 +56,36 @@ bool CellsFreeOnScreen(const S& s) {
   return shape::CellsFree(s, 0);
 }
 
+// The steps, up to `most`, that the cell at `at` (on the screen, not above it) falls freely: the
+// probe of shape::CellFree at each. The columns the probe reads stay where they are, and only
+// the screen's bottom ends the steps on it, so the pixels are read without a look at the
+// bounds at every step.
+template <typename S>
+int FreeStepsOnScreen(shape::Point at, const uint8_t* pixels, int most) {
+  constexpr int kWidth = platform::kScreenWidth;
+  // The lowest centre on the screen for CellOnScreen, and for reading the probe's pixels.
+  constexpr int kLowest = std::min(platform::kScreenHeight - 1 - S::kCellHalfSize - kFallStep,
+                                   platform::kScreenHeight - 10);
+  if (at.x - 6 < 0 || at.x + 6 >= kWidth || at.y > kLowest) {
+    int free = 0;
+    while (free < most && CellOnScreen<S>(at) && shape::CellFree(at, pixels, 0)) {
+      shape::MovePoint(at, 0, kFallStep);
+      ++free;
+    }
+    return free;
+  }
+  const int onScreen = (kLowest - at.y) / kFallStep + 1;
+  const int limit = std::min(most, onScreen);
+  const uint8_t* centre = pixels + at.y * kWidth + at.x;
+  int free = 0;
+  while (free < limit && centre[0] == 0 && centre[9 * kWidth - 6] == 0 &&
+         centre[9 * kWidth + 6] == 0 && centre[8 * kWidth] == 0) {
+    centre += kFallStep * kWidth;
+    ++free;
+  }
+  return free;
+}
+
 // How many fall steps in a row the piece fits, each one lower than the one before: the probe of
 // every step until the first refused one. Nothing is drawn between the steps of a drop, so
 // each cell is followed down by itself, and only as far as the other cells went. A cell with
@@ -86,9 +116,13 @@ int FreeFallSteps(const S& s) {
     const int ownSteps = cellBelow(cell) ? std::min(steps, 2) : steps;
     shape::Point at = cell;
     int free = 0;
-    while (free < ownSteps && CellOnScreen<S>(at) && shape::CellFree(at, pixels, 0)) {
+    // Above the screen's top, one step at a time.
+    while (free < ownSteps && at.y < 0 && CellOnScreen<S>(at) && shape::CellFree(at, pixels, 0)) {
       shape::MovePoint(at, 0, kFallStep);
       ++free;
+    }
+    if (free < ownSteps && at.y >= 0 && CellOnScreen<S>(at)) {
+      free += FreeStepsOnScreen<S>(at, pixels, ownSteps - free);
     }
     if (free < ownSteps) steps = free;
   }
