@@ -200,8 +200,14 @@ void MarkAllRowsDrawn() {
   }
 }
 
+bool BigEnoughToStand(int left, int right, int top, int bottom) {
+  return (right - left + 1) * (bottom - top + 1) >= kSmallestStandingBar;
+}
+
 // A bar filled just now; true when it stood there already, filled alike and not drawn over.
+// Only big ones are kept: a cell's bar is not looked up.
 bool StandsAlready(int left, int right, int top, int bottom, uint8_t shown) {
+  if (!BigEnoughToStand(left, right, top, bottom)) return false;
   for (const StandingBar& bar : gStanding.bars) {
     if (bar.left == left && bar.right == right && bar.top == top && bar.bottom == bottom &&
         bar.shown == shown && bar.right >= bar.left) {
@@ -212,7 +218,7 @@ bool StandsAlready(int left, int right, int top, int bottom, uint8_t shown) {
 }
 
 void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
-  if ((right - left + 1) * (bottom - top + 1) < kSmallestStandingBar) return;
+  if (!BigEnoughToStand(left, right, top, bottom)) return;
   StandingBar* slot = nullptr;
   for (StandingBar& bar : gStanding.bars) {
     if (bar.right < bar.left) {
