@@ -654,6 +654,58 @@ void PutText(uint8_t* at, std::string_view text, uint8_t shown) {
   }
 }
 
+// What drawing a text made of the pixels under it. The games draw the same texts again and again
+// over the same background (a screen's lines after each clear, a box's label after each fill):
+// where the box shows what it showed before the text was drawn there last time, drawing it again
+// gives what it gave then, which is copied in instead. A text is kept from its second drawing at
+// one place on, so that one drawn there only once (a score) costs no copies.
+struct TextOutcome {
+  int x = -1;
+  int y = -1;
+  uint8_t shown = 0;
+  std::string text;
+  bool kept = false;
+  std::vector<uint8_t> before;  // the box, 8 rows of the text's width, before it was drawn
+  std::vector<uint8_t> after;   // and after
+};
+
+// A screen's worth of lines; one per place, where the last text drawn there is kept.
+constexpr size_t kTextOutcomes = 64;
+
+TextOutcome& OutcomeAt(int x, int y) {
+  static std::array<TextOutcome, kTextOutcomes> outcomes;
+  const uint32_t place = static_cast<uint32_t>(y) * kScreenWidth + static_cast<uint32_t>(x);
+  return outcomes[(place * 2654435761u) >> 26];
+}
+static_assert(kTextOutcomes == 64);  // the hash's top 6 bits
+
+// PutText, or the pixels it gave last time over the same background.
+void PutTextRemembered(uint8_t* at, int x, int y, std::string_view text, uint8_t shown,
+                       size_t width) {
+  TextOutcome& outcome = OutcomeAt(x, y);
+  const bool same =
+      outcome.x == x && outcome.y == y && outcome.shown == shown && outcome.text == text;
+  if (!same) {
+    outcome.x = x;
+    outcome.y = y;
+    outcome.shown = shown;
+    outcome.text = text;
+    outcome.kept = false;
+    PutText(at, text, shown);
+    return;
+  }
+  if (outcome.kept && BoxShows(at, width, outcome.before.data())) {
+    for (size_t row = 0; row < 8; ++row) {
+      detail::CopyRow(at + row * kScreenWidth, outcome.after.data() + row * width, width);
+    }
+    return;
+  }
+  KeepBox(at, width, outcome.before);
+  PutText(at, text, shown);
+  KeepBox(at, width, outcome.after);
+  outcome.kept = true;
+}
+
 }  // namespace
 
 void OutTextXY(int x, int y, std::string_view text) {
@@ -683,7 +735,7 @@ void OutTextXY(int x, int y, std::string_view text) {
       if (slot == nullptr ||
           (!TextRowsUntouched(y, readerOf(slot)) && !BoxShows(at, boxWidth, slot->box.data()))) {
         NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7, shown);
-        PutText(at, text, shown);
+        PutTextRemembered(at, x, y, text, shown, boxWidth);
         if (slot == nullptr) {
           slot = oldest;
           slot->x = x;

@@ -379,6 +379,54 @@ TEST_F(GraphicsScreen, TextsOnTheSameRowsEachSeeAChangeInTheirBox) {
   }
 }
 
+// A text drawn again and again at one place, over backgrounds that come back and that change
+// (a clear, a box filled anew, something drawn into the box): each time its glyphs over the
+// background it is drawn on, and nothing else.
+TEST_F(GraphicsScreen, TextsDrawnAgainOverAnyBackgroundShowTheirGlyphsOverIt) {
+  struct Background {
+    const char* name;
+    void (*draw)();
+  };
+  const Background backgrounds[] = {
+      {"a clear", [] { ClearDevice(); }},
+      {"a box",
+       [] {
+         SetFillStyle(kSolidFill, 7);
+         Bar(20, 36, 150, 50);
+       }},
+      {"a box with a dot",
+       [] {
+         SetFillStyle(kSolidFill, 7);
+         Bar(20, 36, 150, 50);
+         SetFillStyle(kSolidFill, 2);
+         Bar(41, 43, 41, 43);
+       }},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const int order : {0, 0, 0, 1, 1, 1, 2, 1, 2, 0, 2, 2, 0}) {
+      const Background& background = backgrounds[order];
+      SCOPED_TRACE(std::string("round ") + std::to_string(round) + ", over " + background.name);
+      background.draw();
+      const auto under = Video().pixels;
+      const std::string text = round == 1 ? "Lines:12" : "Lines:3";
+      SetColor(round == 2 ? 4 : 0);
+      OutTextXY(30, 40, text);
+      for (int y = 36; y < 52; ++y) {
+        for (int x = 20; x < 160; ++x) {
+          int expected = under[static_cast<size_t>(y * kScreenWidth + x)];
+          const int index = (x - 30) / 8;
+          if (x >= 30 && y >= 40 && y < 48 && index < static_cast<int>(text.size()) &&
+              (Glyph8x8(static_cast<uint8_t>(text[static_cast<size_t>(index)]))[y - 40] &
+               (0x80 >> ((x - 30) % 8))) != 0) {
+            expected = round == 2 ? 4 : 0;
+          }
+          ASSERT_EQ(GetPixel(x, y), expected) << "pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsScreen, OutTextIsClippedAtTheEdge) {
   OutTextXY(636, 476, "WW");
   OutTextXY(-4, -4, "WW");
