@@ -313,10 +313,7 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
 
 void ClearPixels() {
   const DrawnBox& box = Drawn();
-  // A box of nearly the whole width goes with whole rows in one fill: the pixels beside it are
-  // colour 0 already, and one fill costs less than a call for each row (a narrower box's rows
-  // are quicker each by itself).
-  if (box.right - box.left + 1 >= kScreenWidth * 7 / 8) {
+  if (box.left == 0 && box.right == kScreenWidth - 1) {
     std::memset(PixelAt(0, box.top), 0,
                 static_cast<size_t>(box.bottom - box.top + 1) * kScreenWidth);
   } else if (box.left <= box.right) {
