@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/crt.h"
 #include "platform/font.h"
+#include "platform/placed_text.h"
 #include "platform/screen_timeline.h"
 #include "platform/video.h"
 #include "tests/support/fresh_platform.h"
@@ -423,6 +424,27 @@ TEST_F(GraphicsScreen, TextsDrawnAgainOverAnyBackgroundShowTheirGlyphsOverIt) {
           ASSERT_EQ(GetPixel(x, y), expected) << "pixel " << x << "," << y;
         }
       }
+    }
+  }
+}
+
+// Screens of fixed lines convert each line once and keep it: every line, new or seen before,
+// among more lines than are kept and of one length, is drawn as its own code page 437 text.
+TEST_F(GraphicsScreen, FixedLinesShowTheirOwnTextsHoweverManyComeAndGo) {
+  std::vector<std::string> lines;
+  for (int number = 0; number < 150; ++number) {
+    lines.push_back("Zeile " + std::to_string(100 + number) + (number % 2 ? " grün" : " blau"));
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      ClearDevice();
+      ShowTexts({{10, 20, line}, {10, 40, lines[0]}});
+      const auto shown = Video().pixels;
+      ClearDevice();
+      OutTextXY(10, 20, Cp437(line));
+      OutTextXY(10, 40, Cp437(lines[0]));
+      ASSERT_TRUE(Video().pixels == shown);
     }
   }
 }
