@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -32,8 +33,11 @@
 // `wakeOnKey`.
 EM_ASYNC_JS(void, WebWait, (double milliseconds, int wakeOnKey),
             { await Module.page.wait(milliseconds, wakeOnKey != 0); });
-// One tab at a time has a game's files: waits until this one has them.
+// One tab at a time has a game's files: whether this one has them, and a wait until it has.
+EM_JS(int, WebFilesHeld, (), { return Module.page.filesHeld() ? 1 : 0; });
 EM_ASYNC_JS(void, WebHoldFiles, (), { await Module.page.holdFiles(); });
+// The program's clock starts now.
+EM_JS(void, WebProgramStarts, (), { Module.page.programStarts(); });
 EM_ASYNC_JS(void, WebMountStorage, (const char* directory),
             { await Module.page.mountStorage(UTF8ToString(directory), FS, IDBFS); });
 // The page read the files in already (it does once the first frame is shown).
@@ -103,10 +107,12 @@ class WebBackend final : public Backend {
   std::optional<uint32_t> ForcedRandom(uint32_t n) override;
   void Terminate(int exitCode) override;
   // The files are read from the browser's storage when the program first wants them, not
-  // before its start: its first screen need not wait for the storage.
+  // before its start: its first screen need not wait for the storage, nor for another tab of
+  // the same game to let go of them.
   void FilesWanted() override {
     if (filesMounted_) return;
     filesMounted_ = true;
+    if (WebFilesHeld() == 0) WaitForFilesOfOtherTab();
     if (WebFilesRead() == 0) WebMountStorage(filesDirectory_.c_str());
   }
 
@@ -149,6 +155,9 @@ class WebBackend final : public Backend {
   void StandStillChanged(bool wasHolding, bool wasPaused);
   // Tells the page's live region what the screen says, when it says something new.
   void AnnounceScreenText();
+  // The program stands still until the tab that has the game's files lets go of them; the
+  // time it stood does not count in its clock.
+  void WaitForFilesOfOtherTab();
   // Lets the browser run when it has not for a while.
   void YieldNowAndThen();
   void Sleep(Clock::duration duration, bool wakeOnKey);
@@ -162,6 +171,7 @@ class WebBackend final : public Backend {
   void StartTone(uint16_t hertz, bool requested);
   std::string filesDirectory_;
   bool filesMounted_ = false;
+  Clock::duration filesWait_{};  // stood still for another tab's files, not held otherwise
   bool displayOpen_ = false;
   StandStill standStill_;
   std::string announcedText_;
@@ -334,7 +344,19 @@ void WebBackend::NoSound() {
 }
 
 TimeOfDay WebBackend::Now() {
-  return TimeOfDayAt(static_cast<uint64_t>(std::max(WebDayMilliseconds(), 0.0)));
+  constexpr double kDayMilliseconds = 24.0 * 60 * 60 * 1000;
+  const double waited = std::fmod(MillisecondsOf(filesWait_), kDayMilliseconds);
+  return TimeOfDayAt(
+      static_cast<uint64_t>(std::max(WebDayMilliseconds() + kDayMilliseconds - waited, 0.0)));
+}
+
+void WebBackend::WaitForFilesOfOtherTab() {
+  const Clock::time_point start = Clock::now();
+  const Clock::duration heldBefore = HeldSoFar();  // a hidden page's time is left out already
+  WebHoldFiles();
+  filesWait_ += (Clock::now() - start) - (HeldSoFar() - heldBefore);
+  // What was typed at the note that the game runs elsewhere was not meant for it.
+  DropWaitingKeys();
 }
 
 std::optional<uint32_t> WebBackend::ForcedRandom(uint32_t n) {
@@ -523,7 +545,7 @@ void WebBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
 }  // namespace
 
 void RunInPage(const char* game, int (*program)()) {
-  WebHoldFiles();
+  WebProgramStarts();
   InstallBackend(std::make_unique<WebBackend>(std::string("/") + game));
   RecordOrWatchInPage(game);
   // Halt tells the page the program has ended.
