@@ -175,11 +175,11 @@ class WebBackend final : public Backend {
   bool displayOpen_ = false;
   StandStill standStill_;
   std::string announcedText_;
-  FrameImage frame_;
+  FrameImage frame_{PixelOrder::kCanvasRgba};
   EvenScaler scaler_;
   Scaling scaling_ = Scaling::kEven;
-  // RGBA bytes, as the canvas takes them; not set when made, since a whole picture and the black
-  // around it cover every pixel.
+  // RGBA bytes, as the canvas takes them, for a picture that does not fill it at its own size;
+  // not set when made, since a whole picture and the black around it cover every pixel.
   std::unique_ptr<uint32_t[]> canvasPixels_;
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
@@ -414,21 +414,37 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const int width = WebCanvasWidth();
   const int height = WebCanvasHeight();
   if (width <= 0 || height <= 0) return;
-  // A whole picture blackens only what lies around it: each pixel is written once, also on a
-  // canvas of a new size (the first frame runs in the browser's quick first compilation of the
-  // code, where a pass over a million pixels takes milliseconds).
   if (width != canvasWidth_ || height != canvasHeight_) {
     canvasWidth_ = width;
     canvasHeight_ = height;
-    canvasPixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    canvasPixels_.reset();
     whole = true;
   }
   shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
-  // A picture shown at its own size (the first frame is) needs no scaler: it is copied as it is
-  // turned, in one pass.
+  // The frame's pixels are in the canvas' byte order. A picture that fills the canvas at its own
+  // size (the first frame does) goes there as it is; one shown at its own size elsewhere on it
+  // is copied; a larger one is scaled. Each pixel is written once, also on a canvas of a new
+  // size (the first frame runs in the browser's quick first compilation of the code, where a
+  // pass over a million pixels takes milliseconds): a whole picture blackens only what lies
+  // around it.
   const ScreenRect& box = shownLayout_.box;
   const bool ownSize = shownLayout_.factorX == 1 && shownLayout_.factorY == 1 &&
                        box.width == frame_.Width() && box.height == frame_.Height();
+  if (ownSize && box.x == 0 && box.y == 0 && box.width == width && box.height == height) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(frame_.Pixels());
+    if (whole) {
+      WebPutPixels(bytes, width, height, 0, 0, width, height);
+      return;
+    }
+    for (const ScreenRect& part : changed) {
+      WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
+    }
+    return;
+  }
+  if (!canvasPixels_) {
+    canvasPixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    whole = true;
+  }
   if (!ownSize) scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
   const ScreenRect target = ownSize ? box : scaler_.Target();
   std::vector<ScreenRect> parts;
@@ -443,28 +459,17 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
       if (part.width > 0 && part.height > 0) parts.push_back(part);
     }
   }
-  // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
-  const auto canvasOrder = [](uint32_t p) {
-    return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-  };
   for (const ScreenRect& part : parts) {
     uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(part.y) * width + part.x;
-    if (ownSize) {
-      for (int row = 0; row < part.height; ++row) {
-        const uint32_t* from = frame_.Pixels() +
-                               static_cast<ptrdiff_t>(part.y - target.y + row) * frame_.Width() +
-                               (part.x - target.x);
-        uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
-        for (int column = 0; column < part.width; ++column)
-          pixel[column] = canvasOrder(from[column]);
-      }
+    if (!ownSize) {
+      scaler_.Scale(frame_.Pixels(), part, first, width);
       continue;
     }
-    scaler_.Scale(frame_.Pixels(), part, first, width);
     for (int row = 0; row < part.height; ++row) {
-      uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
-      for (int column = 0; column < part.width; ++column)
-        pixel[column] = canvasOrder(pixel[column]);
+      const uint32_t* from = frame_.Pixels() +
+                             static_cast<ptrdiff_t>(part.y - target.y + row) * frame_.Width() +
+                             (part.x - target.x);
+      std::copy_n(from, part.width, first + static_cast<ptrdiff_t>(row) * width);
     }
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.get());
@@ -495,8 +500,8 @@ void WebBackend::BlackenAround(const ScreenRect& target) {
 }
 
 const uint32_t* WebBackend::ShownPalette() {
-  for (int colour = 0; colour < 16; ++colour) shownPalette_[colour] = ShownColour(colour);
-  if (frame_.Mode() == ScreenMode::kGraphics) shownPalette_[0] = ShownColour(shownHue_);
+  shownPalette_ = platform::ShownColours(PixelOrder::kArgb,
+                                         frame_.Mode() == ScreenMode::kGraphics ? shownHue_ : 0);
   return shownPalette_.data();
 }
 
@@ -517,7 +522,8 @@ const int8_t* WebBackend::ShownColours() {
   coloursOfFrame_ = framesShown_;
   const size_t count = static_cast<size_t>(frame_.Width()) * static_cast<size_t>(frame_.Height());
   shownColours_.assign(count, -1);
-  const uint32_t* const palette = ShownPalette();
+  const int hueOfZero = frame_.Mode() == ScreenMode::kGraphics ? shownHue_ : 0;
+  const std::array<uint32_t, 16> palette = platform::ShownColours(frame_.Order(), hueOfZero);
   const uint32_t* pixels = frame_.Pixels();
   for (size_t i = 0; i < count; ++i) {
     for (int colour = 0; colour < 16; ++colour) {
