@@ -80,6 +80,20 @@ double MillisecondsOf(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// Puts `pixels` (a whole canvas of `width` x `height`) on the canvas: all of them when `whole`,
+// else the `parts`.
+void PutOnCanvas(const uint32_t* pixels, int width, int height, bool whole,
+                 const std::vector<ScreenRect>& parts) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+  if (whole) {
+    WebPutPixels(bytes, width, height, 0, 0, width, height);
+    return;
+  }
+  for (const ScreenRect& part : parts) {
+    WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
+  }
+}
+
 class WebBackend;
 WebBackend* gBackend = nullptr;  // for the page's calls
 
@@ -431,14 +445,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const bool ownSize = shownLayout_.factorX == 1 && shownLayout_.factorY == 1 &&
                        box.width == frame_.Width() && box.height == frame_.Height();
   if (ownSize && box.x == 0 && box.y == 0 && box.width == width && box.height == height) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(frame_.Pixels());
-    if (whole) {
-      WebPutPixels(bytes, width, height, 0, 0, width, height);
-      return;
-    }
-    for (const ScreenRect& part : changed) {
-      WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
-    }
+    PutOnCanvas(frame_.Pixels(), width, height, whole, changed);
     return;
   }
   if (!canvasPixels_) {
@@ -472,14 +479,7 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
       std::copy_n(from, part.width, first + static_cast<ptrdiff_t>(row) * width);
     }
   }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.get());
-  if (whole) {
-    WebPutPixels(bytes, width, height, 0, 0, width, height);
-    return;
-  }
-  for (const ScreenRect& part : parts) {
-    WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
-  }
+  PutOnCanvas(canvasPixels_.get(), width, height, whole, parts);
 }
 
 void WebBackend::BlackenAround(const ScreenRect& target) {
