@@ -1,5 +1,8 @@
 #include "platform/present/frame_image.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/present/changed_regions.h"
 
 namespace platform {
@@ -28,16 +31,27 @@ std::vector<ScreenRect> FrameImage::Update(const VideoState& video, int backgrou
 }
 
 void FrameImage::ConvertGraphics(const VideoState& video, const ScreenRect& rect) {
+  const uint32_t* const colours = colours_.data();
+  const size_t width = static_cast<size_t>(rect.width);
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(kScreenWidth);
-    const uint8_t* from = video.pixels.data() + row;
-    uint8_t* shown = shownColours_.get() + row;
-    uint32_t* pixel = graphicsPixels_.get() + row;
-    for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      const uint8_t colour = from[x];
-      shown[x] = colour;
-      pixel[x] = colours_[colour & 0x0F];
+    const size_t first = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(rect.x);
+    const uint8_t* from = video.pixels.data() + first;
+    std::memcpy(shownColours_.get() + first, from, width);
+    uint32_t* pixel = graphicsPixels_.get() + first;
+    size_t x = 0;
+    // Four colour numbers read at once: the first frame runs in the browser's quick first
+    // compilation of the code, where each turn of a loop costs.
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; x + 4 <= width; x += 4) {
+        uint32_t four = 0;
+        std::memcpy(&four, from + x, sizeof four);
+        pixel[x] = colours[four & 0x0F];
+        pixel[x + 1] = colours[(four >> 8) & 0x0F];
+        pixel[x + 2] = colours[(four >> 16) & 0x0F];
+        pixel[x + 3] = colours[(four >> 24) & 0x0F];
+      }
     }
+    for (; x < width; ++x) pixel[x] = colours[from[x] & 0x0F];
   }
 }
 
