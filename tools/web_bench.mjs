@@ -8,7 +8,9 @@
 // in Debian's headless Chromium, median and range over the rounds (each a fresh browser
 // context, so nothing comes from a cache or a service worker) — over loopback, beside a bare
 // page that only draws on a canvas (what this machine's Chromium takes at least), and on an
-// emulated slow link. Needs `npm ci` in tests/web (make test does).
+// emulated slow link. The bare page is opened in turn with each game's page, round by round,
+// so that a game is compared with it under the same load of a shared machine. Needs `npm ci`
+// in tests/web (make test does).
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
@@ -122,27 +124,43 @@ async function series(browser, address, link) {
   return { times: runs.map((run) => run.at), last: runs[runs.length - 1] };
 }
 
+// The same for `address` and the bare page opened in turn.
+async function besideBare(browser, address, bareAddress) {
+  const runs = [];
+  const bareTimes = [];
+  for (let round = 0; round < rounds; ++round) {
+    bareTimes.push((await openOnce(browser, bareAddress, null)).at);
+    runs.push(await openOnce(browser, address, null));
+  }
+  return { times: runs.map((run) => run.at), last: runs[runs.length - 1], bareTimes };
+}
+
 const server = await serveSite(site, { extra: barePage });
 const browser = await launchBrowser();
 let missed = 0;
 try {
-  const bare = await series(browser, `${server.url}${kBarePath}`, null);
-  console.log(`bare canvas page: first frame ${range(bare.times)}`);
-  console.log('page        loaded      loopback              × bare   1.6 Mbit/s, 150 ms');
+  const bareAddress = `${server.url}${kBarePath}`;
+  const lines = [];
+  const bareTimes = [];
   for (const game of games) {
     const address = `${server.url}${pagePath(site, game)}`;
-    const loopback = await series(browser, address, null);
+    const loopback = await besideBare(browser, address, bareAddress);
     const slow = await series(browser, address, kSlowLink);
-    const ratio = median(loopback.times) / median(bare.times);
+    bareTimes.push(...loopback.bareTimes);
+    const ratio = median(loopback.times) / median(loopback.bareTimes);
     const bytes = loopback.last.bytes;
     const ok = bytes <= kSizeGoal && ratio <= kBareRatioGoal && median(slow.times) <= kSlowLinkGoalMs;
     if (!ok) ++missed;
-    console.log(
+    lines.push(
       `${game.padEnd(11)} ${kilobytes(bytes).padEnd(11)} ${range(loopback.times).padEnd(21)} ` +
-        `${ratio.toFixed(2).padEnd(8)} ${range(slow.times)}${ok ? '' : '  MISSED'}`,
+        `${range(loopback.bareTimes).padEnd(19)} ${ratio.toFixed(2).padEnd(8)} ${range(slow.times)}` +
+        `${ok ? '' : '  MISSED'}`,
+      `            files: ${loopback.last.files.join(', ')}`,
     );
-    console.log(`            files: ${loopback.last.files.join(', ')}`);
   }
+  console.log(`bare canvas page: first frame ${range(bareTimes)}`);
+  console.log('page        loaded      loopback              bare beside it      × bare   1.6 Mbit/s, 150 ms');
+  for (const line of lines) console.log(line);
   console.log(`goals: at most ${kilobytes(kSizeGoal)} loaded, first frame at most ${kBareRatioGoal} × the bare ` +
     `page's over loopback and at most ${kSlowLinkGoalMs} ms on the slow link; ${rounds} rounds`);
 } finally {

@@ -182,8 +182,10 @@
     wakeWaiters();
   });
 
-  // The clock: the local time of day, or on the tests' page from the given start on.
+  // The clock: the local time of day, or on the tests' page from the given start on, from the
+  // program's start (platform/web leaves the time it waited for another tab's files out).
   let clockOrigin = performance.now();
+  page.programStarts = () => { clockOrigin = performance.now(); };
   page.dayMilliseconds = () => {
     if (page.startMilliseconds !== null) {
       return page.startMilliseconds + (performance.now() - clockOrigin);
@@ -408,9 +410,10 @@
     storageNote.hidden = false;
   }
   // One tab at a time has a game's files: two would each save their own copy of a table, and
-  // the later save would lose the other's scores. A second tab waits, saying why, and starts
-  // once the first has ended (its files written back) or was closed; then it reads them. The
-  // page's first script (game.html.in) asked for them, and opened their storage, as the page
+  // the later save would lose the other's scores. A second tab says at once why it waits; its
+  // program shows its first screen and stands still where it first wants its files, until the
+  // first tab has ended (its files written back) or was closed; then it reads them. The page's
+  // first script (game.html.in) asked for them, and opened their storage, as the page
   // began: the browser may take a while for either the first time.
   const elsewhere = document.getElementById('elsewhere');
   const gameFiles = window.gameFiles;
@@ -433,8 +436,10 @@
     (storage ? storage.flush() : Promise.resolve()).then(() => gameFiles.release());
   }
 
-  // The program starts once this tab has the files (platform/web), and its clock with it.
-  page.holdFiles = () => gameFiles.held.then(() => { clockOrigin = performance.now(); });
+  // The program starts at once; at its first use of the files it waits until this tab has
+  // them (platform/web), so that it neither reads nor writes what another tab still holds.
+  page.filesHeld = () => gameFiles.granted;
+  page.holdFiles = () => gameFiles.held;
   // The files are read from the storage once the first frame is shown, or before that when the
   // program wants them (platform/web waits for the same mounting) or the files' panel is opened.
   const mountings = new Map();

@@ -16,9 +16,10 @@ constexpr uint32_t kLookGlyphShown = 1u << 12;
 constexpr uint32_t kLookCursor = 1u << 13;
 
 // Paints the whole cell: black, then the glyph and the cursor of `look`.
-void DrawTextCell(uint32_t look, int row, int column, std::vector<uint32_t>& image) {
-  const uint32_t background = ShownColour(0);
-  const uint32_t foreground = ShownColour(static_cast<int>(look >> 8));
+void DrawTextCell(uint32_t look, int row, int column, const std::array<uint32_t, 16>& colours,
+                  std::vector<uint32_t>& image) {
+  const uint32_t background = colours[0];
+  const uint32_t foreground = colours[(look >> 8) & 0x0F];
   const uint8_t* glyph = Glyph8x16(static_cast<uint8_t>(look & 0xFF));
   const bool glyphShown = (look & kLookGlyphShown) != 0;
   const bool cursorHere = (look & kLookCursor) != 0;
@@ -37,11 +38,23 @@ uint32_t ShownColour(int colour) {
   return kOpaque | kPalette[static_cast<size_t>(colour & 0x0F)];
 }
 
+uint32_t ShownColour(int colour, PixelOrder order) {
+  const uint32_t argb = ShownColour(colour);
+  if (order == PixelOrder::kArgb) return argb;
+  // R, G, B, A in memory is 0xAABBGGRR as a little-endian number.
+  return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+}
+
+std::array<uint32_t, 16> ShownColours(PixelOrder order, int hueOfZero) {
+  std::array<uint32_t, 16> colours{};
+  for (int c = 0; c < 16; ++c) colours[static_cast<size_t>(c)] = ShownColour(c, order);
+  colours[0] = ShownColour(hueOfZero, order);
+  return colours;
+}
+
 void RenderGraphicsImage(const VideoState& video, int backgroundHue, std::vector<uint32_t>& image) {
   image.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-  std::array<uint32_t, 16> colours{};
-  for (int c = 0; c < 16; ++c) colours[static_cast<size_t>(c)] = ShownColour(c);
-  colours[0] = ShownColour(backgroundHue);
+  const std::array<uint32_t, 16> colours = ShownColours(PixelOrder::kArgb, backgroundHue);
   for (size_t i = 0; i < image.size(); ++i) image[i] = colours[video.pixels[i] & 0x0F];
 }
 
@@ -55,23 +68,25 @@ uint32_t TextCellLook(const VideoState& video, int row, int column, bool blinkOn
          (glyphShown ? kLookGlyphShown : 0) | (cursorHere ? kLookCursor : 0);
 }
 
-void RenderTextImage(const VideoState& video, bool blinkOn, std::vector<uint32_t>& image) {
-  image.assign(static_cast<size_t>(kTextImageWidth) * kTextImageHeight, ShownColour(0));
+void RenderTextImage(const VideoState& video, bool blinkOn, std::vector<uint32_t>& image,
+                     PixelOrder order) {
+  const std::array<uint32_t, 16> colours = ShownColours(order);
+  image.assign(static_cast<size_t>(kTextImageWidth) * kTextImageHeight, colours[0]);
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const uint32_t look = TextCellLook(video, row, column, blinkOn);
-      if (look != 0) DrawTextCell(look, row, column, image);
+      if (look != 0) DrawTextCell(look, row, column, colours, image);
     }
   }
 }
 
 std::vector<ScreenRect> UpdateTextImage(const VideoState& video, bool blinkOn,
-                                        std::vector<uint32_t>& looks,
-                                        std::vector<uint32_t>& image) {
+                                        std::vector<uint32_t>& looks, std::vector<uint32_t>& image,
+                                        PixelOrder order) {
   constexpr size_t kCells = static_cast<size_t>(kTextColumns) * kTextRows;
   if (looks.size() != kCells ||
       image.size() != static_cast<size_t>(kTextImageWidth) * kTextImageHeight) {
-    RenderTextImage(video, blinkOn, image);
+    RenderTextImage(video, blinkOn, image, order);
     looks.resize(kCells);
     for (int row = 0; row < kTextRows; ++row) {
       for (int column = 0; column < kTextColumns; ++column) {
@@ -81,6 +96,7 @@ std::vector<ScreenRect> UpdateTextImage(const VideoState& video, bool blinkOn,
     }
     return {{0, 0, kTextImageWidth, kTextImageHeight}};
   }
+  const std::array<uint32_t, 16> colours = ShownColours(order);
   std::vector<uint8_t> changed(kCells, 0);
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
@@ -89,7 +105,7 @@ std::vector<ScreenRect> UpdateTextImage(const VideoState& video, bool blinkOn,
       if (look == looks[index]) continue;
       looks[index] = look;
       changed[index] = 1;
-      DrawTextCell(look, row, column, image);
+      DrawTextCell(look, row, column, colours, image);
     }
   }
   return RegionsOfTiles(changed, kTextColumns, kGlyphWidth, kGlyphHeight, kTextImageWidth,

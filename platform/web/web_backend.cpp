@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -32,8 +33,11 @@
 // `wakeOnKey`.
 EM_ASYNC_JS(void, WebWait, (double milliseconds, int wakeOnKey),
             { await Module.page.wait(milliseconds, wakeOnKey != 0); });
-// One tab at a time has a game's files: waits until this one has them.
+// One tab at a time has a game's files: whether this one has them, and a wait until it has.
+EM_JS(int, WebFilesHeld, (), { return Module.page.filesHeld() ? 1 : 0; });
 EM_ASYNC_JS(void, WebHoldFiles, (), { await Module.page.holdFiles(); });
+// The program's clock starts now.
+EM_JS(void, WebProgramStarts, (), { Module.page.programStarts(); });
 EM_ASYNC_JS(void, WebMountStorage, (const char* directory),
             { await Module.page.mountStorage(UTF8ToString(directory), FS, IDBFS); });
 // The page read the files in already (it does once the first frame is shown).
@@ -76,6 +80,20 @@ double MillisecondsOf(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// Puts `pixels` (a whole canvas of `width` x `height`) on the canvas: all of them when `whole`,
+// else the `parts`.
+void PutOnCanvas(const uint32_t* pixels, int width, int height, bool whole,
+                 const std::vector<ScreenRect>& parts) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+  if (whole) {
+    WebPutPixels(bytes, width, height, 0, 0, width, height);
+    return;
+  }
+  for (const ScreenRect& part : parts) {
+    WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
+  }
+}
+
 class WebBackend;
 WebBackend* gBackend = nullptr;  // for the page's calls
 
@@ -103,10 +121,12 @@ class WebBackend final : public Backend {
   std::optional<uint32_t> ForcedRandom(uint32_t n) override;
   void Terminate(int exitCode) override;
   // The files are read from the browser's storage when the program first wants them, not
-  // before its start: its first screen need not wait for the storage.
+  // before its start: its first screen need not wait for the storage, nor for another tab of
+  // the same game to let go of them.
   void FilesWanted() override {
     if (filesMounted_) return;
     filesMounted_ = true;
+    if (WebFilesHeld() == 0) WaitForFilesOfOtherTab();
     if (WebFilesRead() == 0) WebMountStorage(filesDirectory_.c_str());
   }
 
@@ -149,6 +169,9 @@ class WebBackend final : public Backend {
   void StandStillChanged(bool wasHolding, bool wasPaused);
   // Tells the page's live region what the screen says, when it says something new.
   void AnnounceScreenText();
+  // The program stands still until the tab that has the game's files lets go of them; the
+  // time it stood does not count in its clock.
+  void WaitForFilesOfOtherTab();
   // Lets the browser run when it has not for a while.
   void YieldNowAndThen();
   void Sleep(Clock::duration duration, bool wakeOnKey);
@@ -162,14 +185,15 @@ class WebBackend final : public Backend {
   void StartTone(uint16_t hertz, bool requested);
   std::string filesDirectory_;
   bool filesMounted_ = false;
+  Clock::duration filesWait_{};  // stood still for another tab's files, not held otherwise
   bool displayOpen_ = false;
   StandStill standStill_;
   std::string announcedText_;
-  FrameImage frame_;
+  FrameImage frame_{PixelOrder::kCanvasRgba};
   EvenScaler scaler_;
   Scaling scaling_ = Scaling::kEven;
-  // RGBA bytes, as the canvas takes them; not set when made, since a whole picture and the black
-  // around it cover every pixel.
+  // RGBA bytes, as the canvas takes them, for a picture that does not fill it at its own size;
+  // not set when made, since a whole picture and the black around it cover every pixel.
   std::unique_ptr<uint32_t[]> canvasPixels_;
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
@@ -334,7 +358,19 @@ void WebBackend::NoSound() {
 }
 
 TimeOfDay WebBackend::Now() {
-  return TimeOfDayAt(static_cast<uint64_t>(std::max(WebDayMilliseconds(), 0.0)));
+  constexpr double kDayMilliseconds = 24.0 * 60 * 60 * 1000;
+  const double waited = std::fmod(MillisecondsOf(filesWait_), kDayMilliseconds);
+  return TimeOfDayAt(
+      static_cast<uint64_t>(std::max(WebDayMilliseconds() + kDayMilliseconds - waited, 0.0)));
+}
+
+void WebBackend::WaitForFilesOfOtherTab() {
+  const Clock::time_point start = Clock::now();
+  const Clock::duration heldBefore = HeldSoFar();  // a hidden page's time is left out already
+  WebHoldFiles();
+  filesWait_ += (Clock::now() - start) - (HeldSoFar() - heldBefore);
+  // What was typed at the note that the game runs elsewhere was not meant for it.
+  DropWaitingKeys();
 }
 
 std::optional<uint32_t> WebBackend::ForcedRandom(uint32_t n) {
@@ -392,21 +428,30 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
   const int width = WebCanvasWidth();
   const int height = WebCanvasHeight();
   if (width <= 0 || height <= 0) return;
-  // A whole picture blackens only what lies around it: each pixel is written once, also on a
-  // canvas of a new size (the first frame runs in the browser's quick first compilation of the
-  // code, where a pass over a million pixels takes milliseconds).
   if (width != canvasWidth_ || height != canvasHeight_) {
     canvasWidth_ = width;
     canvasHeight_ = height;
-    canvasPixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    canvasPixels_.reset();
     whole = true;
   }
   shownLayout_ = LayOutPicture(width, height, frame_.Width(), frame_.Height(), scaling_);
-  // A picture shown at its own size (the first frame is) needs no scaler: it is copied as it is
-  // turned, in one pass.
+  // The frame's pixels are in the canvas' byte order. A picture that fills the canvas at its own
+  // size (the first frame does) goes there as it is; one shown at its own size elsewhere on it
+  // is copied; a larger one is scaled. Each pixel is written once, also on a canvas of a new
+  // size (the first frame runs in the browser's quick first compilation of the code, where a
+  // pass over a million pixels takes milliseconds): a whole picture blackens only what lies
+  // around it.
   const ScreenRect& box = shownLayout_.box;
   const bool ownSize = shownLayout_.factorX == 1 && shownLayout_.factorY == 1 &&
                        box.width == frame_.Width() && box.height == frame_.Height();
+  if (ownSize && box.x == 0 && box.y == 0 && box.width == width && box.height == height) {
+    PutOnCanvas(frame_.Pixels(), width, height, whole, changed);
+    return;
+  }
+  if (!canvasPixels_) {
+    canvasPixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    whole = true;
+  }
   if (!ownSize) scaler_.Configure(frame_.Width(), frame_.Height(), shownLayout_);
   const ScreenRect target = ownSize ? box : scaler_.Target();
   std::vector<ScreenRect> parts;
@@ -421,38 +466,20 @@ void WebBackend::ShowOnCanvas(const std::vector<ScreenRect>& changed, bool whole
       if (part.width > 0 && part.height > 0) parts.push_back(part);
     }
   }
-  // 0xAARRGGBB in memory is B, G, R, A; the canvas wants R, G, B, A.
-  const auto canvasOrder = [](uint32_t p) {
-    return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-  };
   for (const ScreenRect& part : parts) {
     uint32_t* const first = canvasPixels_.get() + static_cast<ptrdiff_t>(part.y) * width + part.x;
-    if (ownSize) {
-      for (int row = 0; row < part.height; ++row) {
-        const uint32_t* from = frame_.Pixels() +
-                               static_cast<ptrdiff_t>(part.y - target.y + row) * frame_.Width() +
-                               (part.x - target.x);
-        uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
-        for (int column = 0; column < part.width; ++column)
-          pixel[column] = canvasOrder(from[column]);
-      }
+    if (!ownSize) {
+      scaler_.Scale(frame_.Pixels(), part, first, width);
       continue;
     }
-    scaler_.Scale(frame_.Pixels(), part, first, width);
     for (int row = 0; row < part.height; ++row) {
-      uint32_t* pixel = first + static_cast<ptrdiff_t>(row) * width;
-      for (int column = 0; column < part.width; ++column)
-        pixel[column] = canvasOrder(pixel[column]);
+      const uint32_t* from = frame_.Pixels() +
+                             static_cast<ptrdiff_t>(part.y - target.y + row) * frame_.Width() +
+                             (part.x - target.x);
+      std::copy_n(from, part.width, first + static_cast<ptrdiff_t>(row) * width);
     }
   }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(canvasPixels_.get());
-  if (whole) {
-    WebPutPixels(bytes, width, height, 0, 0, width, height);
-    return;
-  }
-  for (const ScreenRect& part : parts) {
-    WebPutPixels(bytes, width, height, part.x, part.y, part.width, part.height);
-  }
+  PutOnCanvas(canvasPixels_.get(), width, height, whole, parts);
 }
 
 void WebBackend::BlackenAround(const ScreenRect& target) {
@@ -473,8 +500,8 @@ void WebBackend::BlackenAround(const ScreenRect& target) {
 }
 
 const uint32_t* WebBackend::ShownPalette() {
-  for (int colour = 0; colour < 16; ++colour) shownPalette_[colour] = ShownColour(colour);
-  if (frame_.Mode() == ScreenMode::kGraphics) shownPalette_[0] = ShownColour(shownHue_);
+  shownPalette_ = platform::ShownColours(PixelOrder::kArgb,
+                                         frame_.Mode() == ScreenMode::kGraphics ? shownHue_ : 0);
   return shownPalette_.data();
 }
 
@@ -495,7 +522,8 @@ const int8_t* WebBackend::ShownColours() {
   coloursOfFrame_ = framesShown_;
   const size_t count = static_cast<size_t>(frame_.Width()) * static_cast<size_t>(frame_.Height());
   shownColours_.assign(count, -1);
-  const uint32_t* const palette = ShownPalette();
+  const int hueOfZero = frame_.Mode() == ScreenMode::kGraphics ? shownHue_ : 0;
+  const std::array<uint32_t, 16> palette = platform::ShownColours(frame_.Order(), hueOfZero);
   const uint32_t* pixels = frame_.Pixels();
   for (size_t i = 0; i < count; ++i) {
     for (int colour = 0; colour < 16; ++colour) {
@@ -523,7 +551,7 @@ void WebBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
 }  // namespace
 
 void RunInPage(const char* game, int (*program)()) {
-  WebHoldFiles();
+  WebProgramStarts();
   InstallBackend(std::make_unique<WebBackend>(std::string("/") + game));
   RecordOrWatchInPage(game);
   // Halt tells the page the program has ended.

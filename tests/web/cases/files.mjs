@@ -90,28 +90,66 @@ async function speedCheckToEnd(page, what) {
   await hooks.untilEnded(page, what);
 }
 
-// The same game in two tabs: the second waits, saying why, until the first has ended, and
-// then starts with the files the first wrote (its speed check's result).
+// What the page's live region says the screen shows.
+const screenSays = (page) => page.locator('#screen-text').innerText();
+
+// The same game in two tabs: the second says at once that it runs elsewhere and shows its first
+// screen, but its program stands still where it first wants its files, reading and writing none
+// of them, while the first tab has them; keys typed at the note are not kept for it. Once the
+// first tab is closed it goes on with the files the first left (its speed check's result), and
+// a third tab goes on once the second's program has ended.
 export async function tabs(context, siteUrl) {
   const address = hooks.testAddress(siteUrl, options.site, 'sixfall', {});
   const first = await sixfallAtWelcome(context, address, 'the first tab');
-  const second = await context.newPage();
-  await second.goto(address);
-  await hooks.waitForHooks(second);
-  await second.waitForTimeout(1000);
+  const second = await sixfallAtWelcome(context, address, 'the second tab');
   const elsewhere = second.locator('#elsewhere');
-  if (!(await elsewhere.isVisible()) || (await hooks.mode(second)) !== null) {
-    fail('the second tab of a running game started as well, or did not say why it waits');
-  } else {
-    pass(`the second tab waits and says: "${(await elsewhere.innerText()).replace(/\s+/g, ' ')}"`);
+  if (!(await elsewhere.isVisible())) fail('the second tab of a running game does not say why it waits');
+  else pass(`the second tab shows its welcome and says: "${(await elsewhere.innerText()).replace(/\s+/g, ' ')}"`);
+  // Its first key leads to the task screen, for which the program opens its files.
+  await pressKey(second, 'x');
+  await second.waitForTimeout(1000);
+  const secondWent = await hooks.waitingForKey(second);
+  const secondRead = await second.evaluate(() => Module.page.filesRead());
+  await pressKey(second, 'e');  // the speed check, were it kept
+
+  await pressKey(first, 'x');
+  await hooks.untilWaitingForKey(first, 'the first tab\'s task screen');
+  const taskScreen = await screenSays(first);
+  // Its tables, then the speed check (there is no speed file yet), which waits for Return.
+  for (const key of ['e', 'x']) {
+    await pressKey(first, key);
+    await hooks.untilWaitingForKey(first, `the first tab after ${key}`);
   }
-  await speedCheckToEnd(first, 'the first tab');
-  await hooks.untilWaitingForKey(second, 'the second tab once the first has ended');
-  const files = await hooks.offeredFiles(second);
-  if ((await elsewhere.isVisible()) || !files.includes('sixsped')) {
-    fail(`the second tab started without the first tab's files: ${JSON.stringify(files)}`);
+  await first.evaluate(() => Module.page.storage.flush());
+  const firstSpeed = await hooks.storedSpeedCheck(first, 'sixsped');
+  await first.close();
+  await hooks.untilWaitingForKey(second, 'the second tab once the first was closed');
+  const secondScreen = await screenSays(second);
+  const secondSpeed = await hooks.storedSpeedCheck(second, 'sixsped');
+  if (secondWent || secondRead || (await elsewhere.isVisible()) || secondScreen !== taskScreen ||
+      firstSpeed <= 0 || secondSpeed !== firstSpeed) {
+    fail(`while the first tab ran the second ${secondWent ? 'went on' : 'stood still'} and had ` +
+      `${secondRead ? 'read' : 'not read'} the files; once it was closed the second showed ` +
+      `${JSON.stringify(secondScreen)} (the task screen: ${JSON.stringify(taskScreen)}) with the speed ` +
+      `${secondSpeed} (the first tab's: ${firstSpeed})`);
   } else {
-    pass(`the second tab started once the first had ended, with its files ${files.join(', ')}`);
+    pass(`the second tab stood still at its files while the first ran, dropped the key typed meanwhile, and ` +
+      `went on once the first was closed with its speed check's result ${firstSpeed}`);
+  }
+
+  const third = await sixfallAtWelcome(context, address, 'the third tab');
+  // The second's tables, then its end (the speed file is there now).
+  await pressKey(second, 'e');
+  await hooks.untilWaitingForKey(second, 'the second tab\'s tables');
+  await pressKey(second, 'x');
+  await hooks.untilEnded(second, 'the second tab');
+  await pressKey(third, 'x');
+  await hooks.untilWaitingForKey(third, 'the third tab once the second had ended');
+  const files = await hooks.offeredFiles(third);
+  if ((await third.locator('#elsewhere').isVisible()) || !files.includes('sixsped')) {
+    fail(`the third tab went on without the files the earlier tabs kept: ${JSON.stringify(files)}`);
+  } else {
+    pass(`the third tab went on once the second had ended, with its files ${files.join(', ')}`);
   }
 }
 
