@@ -241,27 +241,41 @@ class Parser {
     std::string line;
     std::string keys;
   };
-  static constexpr size_t kKeptKeyLines = 64;
+  static constexpr size_t kKeptKeyLines = 256;
+  // Lines whose hashes fall together share a set of four instead of pushing each other out: a
+  // bot's thirty lines would otherwise keep missing each other in a table of one line a place.
+  static constexpr size_t kKeptLinesASet = 4;
   static constexpr size_t kLongestKeptLine = 256;
 
-  KeptKeys& KeptFor(std::string_view line) {
-    return keptKeys_[std::hash<std::string_view>{}(line) % kKeptKeyLines];
+  std::span<KeptKeys, kKeptLinesASet> KeptSetFor(std::string_view line) {
+    const size_t set = std::hash<std::string_view>{}(line) % (kKeptKeyLines / kKeptLinesASet);
+    return std::span<KeptKeys, kKeptLinesASet>(keptKeys_.data() + set * kKeptLinesASet,
+                                               kKeptLinesASet);
   }
 
   bool TakeKeptKeys(std::string_view line, ParsedLine& parsed) {
     if (recording_ || !sawCommand_ || line.size() > kLongestKeptLine) return false;
-    const KeptKeys& kept = KeptFor(line);
-    if (kept.keys.empty() || kept.line != line) return false;
-    parsed.keys = kept.keys;
-    afterAt_ = false;
-    return true;
+    for (const KeptKeys& kept : KeptSetFor(line)) {
+      if (kept.keys.empty() || kept.line != line) continue;
+      parsed.keys = kept.keys;
+      afterAt_ = false;
+      return true;
+    }
+    return false;
   }
 
   void KeepKeys(std::string_view line, const std::string& keys) {
     if (recording_ || line.size() > kLongestKeptLine || keys.empty()) return;
-    KeptKeys& kept = KeptFor(line);
-    kept.line.assign(line);
-    kept.keys = keys;
+    const std::span<KeptKeys, kKeptLinesASet> set = KeptSetFor(line);
+    KeptKeys* kept = &set[keptReplaced_++ % kKeptLinesASet];  // a full set: one in turn goes
+    for (KeptKeys& free : set) {
+      if (free.keys.empty()) {
+        kept = &free;
+        break;
+      }
+    }
+    kept->line.assign(line);
+    kept->keys = keys;
   }
 
   void Fail(const std::string& message) {
@@ -560,6 +574,7 @@ class Parser {
   bool afterAt_ = false;  // the line before was an at line
   bool keyLine_ = false;  // the line parsed last is a key or type line
   std::array<KeptKeys, kKeptKeyLines> keptKeys_;
+  size_t keptReplaced_ = 0;
   uint64_t check_ = kRecordingCheckStart;
 };
 

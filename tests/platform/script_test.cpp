@@ -205,6 +205,39 @@ INSTANTIATE_TEST_SUITE_P(
                       "key x\r\nkey y\r\nkey Entr\r\n", "type \xFF", "key x\nsnap ../up\n",
                       "random 1\nrandom 2\nrandom x\nrandom 3\n"));
 
+// Key lines that come back are taken from what the reader kept of them: many different lines,
+// more than it keeps, in an order that makes them meet, each still gives its own keys.
+TEST(ScriptReader, KeyLinesThatComeBackGiveTheirOwnKeys) {
+  const std::vector<std::string> names = {"Left", "Right", "Up", "Down", "Space", "Enter", "x"};
+  std::vector<std::string> lines;
+  for (size_t first = 0; first < names.size(); ++first) {
+    for (size_t second = 0; second < names.size(); ++second) {
+      for (size_t count = 1; count <= 8; ++count) {
+        std::string line = "key";
+        for (size_t i = 0; i < count; ++i) line += " " + names[i % 2 == 0 ? first : second];
+        lines.push_back(line);
+      }
+    }
+  }
+  std::string script;
+  std::vector<int> expected;
+  for (size_t round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[(i * (round * 2 + 1)) % lines.size()];
+      script += line + "\n";
+      // Alone in a script, a line is parsed afresh.
+      const std::vector<int> codes = KeyCodes(ParseScript(line));
+      expected.insert(expected.end(), codes.begin(), codes.end());
+    }
+  }
+  const ReadScript read = ReadAll(script);
+  ASSERT_EQ(read.error, "");
+  std::vector<int> codes;
+  for (const ScriptItem& item : read.items) codes.push_back(item.code);
+  EXPECT_EQ(codes, expected);
+  EXPECT_EQ(KeyCodes(ParseScript(script)), expected);
+}
+
 TEST(ScriptReader, PeekShowsTheItemNextGives) {
   ScriptReader reader(ScriptFile("key a\n\nwait 5\nkey b"));
   const ScriptItem* first = reader.Peek();
