@@ -1,6 +1,6 @@
 // The browser build's size and start-up, measured on this machine.
 //
-//   node tools/web_bench.mjs [--site build-web] [--rounds 5]
+//   node tools/web_bench.mjs [--site build-web] [--rounds 11]
 //
 // For each game's page: the bytes the browser loads up to the first frame (the page, its
 // scripts, style and code, as the site's server sends them to a browser that accepts brotli);
@@ -21,7 +21,9 @@ import { serveSite } from './serve_site.mjs';
 const { values: options } = parseArgs({
   options: {
     site: { type: 'string', default: 'build-web' },
-    rounds: { type: 'string', default: '5' },
+    // Eleven: a first frame of 60-90 ms moves by a third from one opening to the next here, and
+    // the median of five moved the ratio to the bare page by a tenth from run to run.
+    rounds: { type: 'string', default: '11' },
   },
 });
 const site = path.resolve(options.site);
