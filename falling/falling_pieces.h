@@ -66,7 +66,7 @@ int FreeStepsOnScreen(shape::Point at, const uint8_t* pixels, int most) {
   // The lowest centre on the screen for CellOnScreen, and for reading the probe's pixels.
   constexpr int kLowest = std::min(platform::kScreenHeight - 1 - S::kCellHalfSize - kFallStep,
                                    platform::kScreenHeight - 10);
-  if (at.x - 6 < 0 || at.x + 6 >= kWidth || at.y > kLowest) {
+  if (!shape::ProbeOnScreen(at.x, at.y) || at.y > kLowest) {
     int free = 0;
     while (free < most && CellOnScreen<S>(at) && shape::CellFree(at, pixels, 0)) {
       shape::MovePoint(at, 0, kFallStep);
@@ -78,8 +78,7 @@ int FreeStepsOnScreen(shape::Point at, const uint8_t* pixels, int most) {
   const int limit = std::min(most, onScreen);
   const uint8_t* centre = pixels + at.y * kWidth + at.x;
   int free = 0;
-  while (free < limit && centre[0] == 0 && centre[9 * kWidth - 6] == 0 &&
-         centre[9 * kWidth + 6] == 0 && centre[8 * kWidth] == 0) {
+  while (free < limit && shape::ProbeShows(centre, 0)) {
     centre += kFallStep * kWidth;
     ++free;
   }

@@ -622,7 +622,10 @@ bool TextRowsUntouched(int y, uint8_t reader) {
 }
 
 void ForgetTextRows(int y, uint8_t reader) {
-  for (int row = y; row < y + 8; ++row) detail::ForgetRowDrawn(row, reader);
+  uint64_t marks = 0;
+  std::memcpy(&marks, &detail::rowsDrawn[static_cast<size_t>(y)], 8);
+  marks &= ~(uint64_t{reader} * 0x0101010101010101ull);
+  std::memcpy(&detail::rowsDrawn[static_cast<size_t>(y)], &marks, 8);
 }
 
 struct ShownTexts {

@@ -153,17 +153,24 @@ void FillCells(const S& s) {
 // A falling piece tries this at every step: where all four points lie on the screen (as they do
 // inside a well), they are read from the screen without a bounds check each. `pixels` is the
 // open screen's.
-inline bool CellFree(Point cell, const uint8_t* pixels, int color) {
+//
+// The probe of a cell centred at x, y lies wholly on the screen here.
+inline bool ProbeOnScreen(int x, int y) {
+  return static_cast<unsigned>(x - 6) < unsigned{platform::kScreenWidth - 12} &&
+         static_cast<unsigned>(y) < unsigned{platform::kScreenHeight - 9};
+}
+
+// The four points from `centre`, a cell centre's pixel whose probe lies on the screen.
+inline bool ProbeShows(const uint8_t* centre, int color) {
   constexpr int kWidth = platform::kScreenWidth;
-  constexpr int kHeight = platform::kScreenHeight;
+  return centre[0] == color && centre[9 * kWidth - 6] == color && centre[9 * kWidth + 6] == color &&
+         centre[8 * kWidth] == color;
+}
+
+inline bool CellFree(Point cell, const uint8_t* pixels, int color) {
   const int x = cell.x;
   const int y = cell.y;
-  if (static_cast<unsigned>(x - 6) < unsigned{kWidth - 12} &&
-      static_cast<unsigned>(y) < unsigned{kHeight - 9}) {
-    const uint8_t* centre = pixels + y * kWidth + x;
-    return centre[0] == color && centre[9 * kWidth - 6] == color &&
-           centre[9 * kWidth + 6] == color && centre[8 * kWidth] == color;
-  }
+  if (ProbeOnScreen(x, y)) return ProbeShows(pixels + y * platform::kScreenWidth + x, color);
   return platform::GetPixel(x, y) == color && platform::GetPixel(x - 6, y + 9) == color &&
          platform::GetPixel(x + 6, y + 9) == color && platform::GetPixel(x, y + 8) == color;
 }
