@@ -79,14 +79,28 @@ class ScriptReader {
 
   // The next item; nothing at the end of the script and from the first bad line on.
   std::optional<ScriptItem> Next();
-  // The same without taking it: null where Next gives nothing. Valid until Pop.
-  const ScriptItem* Peek();
-  void Pop();  // takes the item Peek shows
+  // The same without taking it: null where Next gives nothing. Valid until Pop. Asked for
+  // every key a program reads, and mostly the next key of a line already read.
+  const ScriptItem* Peek() {
+    if (nextKey_ < parsed_.keys.size()) [[likely]] {
+      key_.code = static_cast<uint8_t>(parsed_.keys[nextKey_]);
+      return &key_;
+    }
+    return PeekPastKeys();
+  }
+  void Pop() {  // takes the item Peek shows
+    if (nextKey_ < parsed_.keys.size()) {
+      ++nextKey_;
+    } else if (parsed_.hasItem) {
+      itemTaken_ = true;
+    }
+  }
   // "line N: ..." once a bad or unreadable line was met, as in ScriptParse.
   const std::string& error() const { return error_; }
 
  private:
-  bool ReadNextLine();  // false at the end or at a bad line
+  bool ReadNextLine();               // false at the end or at a bad line
+  const ScriptItem* PeekPastKeys();  // the line's item, or the next line's first
 
   std::FILE* file_ = nullptr;
   std::string text_;  // read instead of a file
@@ -96,7 +110,7 @@ class ScriptReader {
   ParsedLine parsed_;   // of the line read last
   size_t nextKey_ = 0;  // the first of its keys not yet given out
   bool itemTaken_ = false;
-  ScriptItem key_;  // the key Peek shows
+  ScriptItem key_;  // the key Peek shows: of the line read last, with its number
   std::string error_;
   class LineParser;  // what the lines so far have said (a recording's are read in context)
   std::unique_ptr<LineParser> parser_;

@@ -1,5 +1,6 @@
 // The replay script language, parsed without side effects, from text in memory or line by line
 // from a file.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -596,32 +597,49 @@ std::string TooLong(int lineNumber) {
   return LineError(lineNumber, "longer than " + std::to_string(kLongestLine) + " bytes");
 }
 
+// Lines are read in pieces of this size: the script's own lines fit in one.
+constexpr size_t kLinePiece = 256;
+
+// A piece of a line as fgets leaves it: fgets reads up to its line end, finding it in the
+// stream's buffer at once rather than a character at a time, and reads no further (a pipe is
+// not waited on for more than a line). A line may hold zero bytes, so where the piece ends is
+// told from `piece` filled with line ends beforehand: fgets writes its bytes and a zero, and
+// the first line end is either the line's own, with that zero right after it, or the first one
+// left past the zero.
+struct LinePiece {
+  size_t length = 0;   // the bytes read, without a line end
+  bool ended = false;  // the line's end was read
+};
+
+LinePiece TakeLinePiece(const std::array<char, kLinePiece>& piece) {
+  const auto* found = static_cast<const char*>(std::memchr(piece.data(), '\n', piece.size()));
+  if (found == nullptr) return {piece.size() - 1, false};  // a full piece
+  const auto at = static_cast<size_t>(found - piece.data());
+  if (at + 1 < piece.size() && piece[at + 1] == '\0') return {at, true};
+  return {at - 1, false};  // cut short by the file's end or an error
+}
+
 // The next line of `file` into `buffer`, without its line end; false at the end of the file,
 // or with `error` set when it cannot be read or is too long to be a script's line.
 bool ReadLine(std::FILE* file, std::string& buffer, int& lineNumber, std::string& error) {
   buffer.clear();
   errno = 0;
-  int c = 0;
-  // Gathered here and added a block at a time: a character at a time costs more than reading.
-  std::array<char, 256> block;
-  size_t used = 0;
-  while ((c = getc_unlocked(file)) != EOF && c != '\n') {
-    block[used++] = static_cast<char>(c);
-    if (used == block.size()) {
-      buffer.append(block.data(), used);
-      used = 0;
-      if (buffer.size() > kLongestLine) {
-        error = TooLong(lineNumber + 1);
-        return false;
-      }
+  std::array<char, kLinePiece> piece;
+  std::memset(piece.data(), '\n', piece.size());
+  bool ended = false;
+  while (std::fgets(piece.data(), static_cast<int>(piece.size()), file) != nullptr) {
+    const LinePiece taken = TakeLinePiece(piece);
+    buffer.append(piece.data(), taken.length);
+    if (buffer.size() > kLongestLine) {
+      error = TooLong(lineNumber + 1);
+      return false;
     }
+    ended = taken.ended;
+    if (ended) break;
+    // The bytes and the zero after them are line ends again for the next piece.
+    std::memset(piece.data(), '\n', std::min(taken.length + 1, piece.size()));
   }
-  buffer.append(block.data(), used);
-  if (buffer.size() > kLongestLine) {
-    error = TooLong(lineNumber + 1);
-    return false;
-  }
-  if (c == EOF) {
+  if (!ended) {
     if (std::ferror(file)) {
       error = LineError(lineNumber + 1, std::string("cannot be read: ") + std::strerror(errno));
       return false;
@@ -733,27 +751,15 @@ bool ScriptReader::ReadNextLine() {
   }
   nextKey_ = 0;
   itemTaken_ = false;
+  key_.line = lineNumber_;
   return read && error_.empty();
 }
 
-const ScriptItem* ScriptReader::Peek() {
+const ScriptItem* ScriptReader::PeekPastKeys() {
   for (;;) {
-    if (nextKey_ < parsed_.keys.size()) {
-      key_.kind = ScriptItem::Kind::kKey;
-      key_.line = lineNumber_;
-      key_.code = static_cast<uint8_t>(parsed_.keys[nextKey_]);
-      return &key_;
-    }
     if (parsed_.hasItem && !itemTaken_) return &parsed_.item;
     if (!ReadNextLine()) return nullptr;
-  }
-}
-
-void ScriptReader::Pop() {
-  if (nextKey_ < parsed_.keys.size()) {
-    ++nextKey_;
-  } else if (parsed_.hasItem) {
-    itemTaken_ = true;
+    if (!parsed_.keys.empty()) return Peek();
   }
 }
 

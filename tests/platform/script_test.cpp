@@ -197,13 +197,25 @@ TEST_P(ScriptReaderAgrees, WithParseScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptReaderAgrees,
-    ::testing::Values("", "\n\n", "key x", "key x\n", "key a b\r\nkey Up\r\n",
-                      "# comment\n\n   \nkey Enter\nwait 600\nwait 5\nrandom 3 0 33\n"
-                      "snap task-screen_1\nkey F12 Ctrl+Left\ntype  zwei Wörter \nkey b",
-                      "key " + std::string(2000, 'x'),  // longer than any first buffer
-                      "key Foo", "key x\nrandom 1\n\nwait 5 6\nkey y\n",
-                      "key x\r\nkey y\r\nkey Entr\r\n", "type \xFF", "key x\nsnap ../up\n",
-                      "random 1\nrandom 2\nrandom x\nrandom 3\n"));
+    ::testing::Values(
+        "", "\n\n", "key x", "key x\n", "key a b\r\nkey Up\r\n",
+        "# comment\n\n   \nkey Enter\nwait 600\nwait 5\nrandom 3 0 33\n"
+        "snap task-screen_1\nkey F12 Ctrl+Left\ntype  zwei Wörter \nkey b",
+        "key " + std::string(2000, 'x'),  // longer than any first buffer
+        "key Foo", "key x\nrandom 1\n\nwait 5 6\nkey y\n", "key x\r\nkey y\r\nkey Entr\r\n",
+        "type \xFF", "key x\nsnap ../up\n", "random 1\nrandom 2\nrandom x\nrandom 3\n",
+        // Lines about as long as what the reader takes at once, and longer: a comment's tail
+        // read as a line of its own would be an unknown command.
+        "#" + std::string(253, 'c') + "\nkey y", "#" + std::string(254, 'c') + "\nkey y",
+        "#" + std::string(255, 'c') + "\nkey y", "#" + std::string(509, 'c') + "\r\nkey y\r\n",
+        "key y\n#" + std::string(254, 'c'), "key y\n#" + std::string(600, 'c'),
+        "key" + std::string(300, ' ') + "Space Enter\n",
+        // Zero bytes are a line's bytes like any other, at its end too.
+        std::string("key a\0b\nkey c", 13), std::string("# \0 \nkey x\n#\0", 13),
+        std::string("key x\n\0\0", 8), std::string("key x\n#\0\n\0\n", 11),
+        // What a piece before left behind is not taken for a line end: a line that ends a
+        // second piece one byte short, at the end of the file.
+        "key" + std::string(504, ' ') + "x"));
 
 // Key lines that come back are taken from what the reader kept of them: many different lines,
 // more than it keeps, in an order that makes them meet, each still gives its own keys.
