@@ -134,6 +134,8 @@ inline void FilesWanted() {
 // The codes of one key press, queued for ReadKey (0 then the scan code for an extended key);
 // dropped whole when the queue has no room for all of them. False when dropped.
 bool PushKeyCodes(std::span<const uint8_t> codes);
+// The same for a key of one code, as scripts give them a code at a time.
+bool PushKeyCode(uint8_t code);
 // Typed text (UTF-8), each character as a key of its own; characters without a code page 437
 // form are dropped.
 void PushText(std::string_view utf8);

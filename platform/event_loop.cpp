@@ -33,6 +33,11 @@ class KeyQueue {
     for (uint8_t code : codes) codes_[(first_ + count_++) % kKeyBufferCodes] = code;
     return true;
   }
+  bool Push(uint8_t code) {
+    if (count_ == kKeyBufferCodes) return false;
+    codes_[(first_ + count_++) % kKeyBufferCodes] = code;
+    return true;
+  }
   bool Empty() const { return count_ == 0; }
   uint8_t Pop() {
     const uint8_t code = codes_[first_];
@@ -131,8 +136,12 @@ bool PushKeyCodes(std::span<const uint8_t> codes) {
   return State().keys.Push(codes);
 }
 
+bool PushKeyCode(uint8_t code) {
+  return State().keys.Push(code);
+}
+
 void PushText(std::string_view utf8) {
-  for (uint8_t code : Cp437FromTextInput(utf8)) PushKeyCodes(std::span(&code, 1));
+  for (uint8_t code : Cp437FromTextInput(utf8)) PushKeyCode(code);
 }
 
 DisplayKey PressDisplayKey(const PcKeyPress& press, bool repeated) {

@@ -162,8 +162,8 @@ class HeadlessBackend : public Backend {
   void CloseDisplay() override;
   // Frames are shown as a display would show them, one open or not, so that tests can watch
   // text screens too.
-  bool Showable() override { return HeadlessBackend::Watched(); }
-  bool Watched() override;
+  bool Showable() override { return watched_; }
+  bool Watched() override { return watched_; }
   void ShowFrame(const Frame& frame) override;
   Clock::time_point Time() override;
   void WaitForEvent(Clock::time_point until, WaitingIn waiting) override;
@@ -192,6 +192,7 @@ class HeadlessBackend : public Backend {
   struct State;
   std::unique_ptr<State> state_;
   bool syncFiles_ = true;
+  bool watched_ = true;  // see Watched; asked at every wait
 };
 
 // Snapshot files: NAME.png for the graphics screen (palette PNG, index = colour number, entry 0

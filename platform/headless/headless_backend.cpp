@@ -167,9 +167,7 @@ struct HeadlessBackend::State {
   bool discardEvents = false;  // the log goes nowhere
   std::vector<std::string> events;
   bool capturing = false;
-  bool watched = true;  // see Watched
-
-  void UpdateWatched() { watched = options.watched || capturing || options.frameTime.count() > 0; }
+  bool Watched() const { return options.watched || capturing || options.frameTime.count() > 0; }
   std::vector<VideoState> frames;
   std::vector<bool> blinkPhases;
 
@@ -240,7 +238,7 @@ struct HeadlessBackend::State {
     if (!KeyDue()) return false;
     const uint8_t code = NextItem()->code;
     // A queue that other sources have filled takes it later.
-    if (!PushKeyCodes(std::span(&code, 1))) return false;
+    if (!PushKeyCode(code)) return false;
     TakeItem();
     keyInQueue = true;
     return true;
@@ -462,7 +460,7 @@ struct HeadlessBackend::State {
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : state_(std::make_unique<State>()), syncFiles_(options.syncFiles) {
   state_->options = std::move(options);
-  state_->UpdateWatched();
+  watched_ = state_->Watched();
   state_->OpenLog();
 }
 
@@ -496,10 +494,6 @@ void HeadlessBackend::ShowFrame(const Frame& frame) {
   s.frames.push_back(frame.screen);
   s.frames.back().backgroundHue = frame.backgroundHue;
   s.blinkPhases.push_back(frame.blinkOn);
-}
-
-bool HeadlessBackend::Watched() {
-  return state_->watched;
 }
 
 Backend::Clock::time_point HeadlessBackend::Time() {
@@ -594,7 +588,7 @@ const std::vector<std::string>& HeadlessBackend::Events() const {
 
 void HeadlessBackend::CaptureFramesAtWaits(bool on) {
   state_->capturing = on;
-  state_->UpdateWatched();
+  watched_ = state_->Watched();
   RequestRedraw();  // the screen as it stands counts
 }
 

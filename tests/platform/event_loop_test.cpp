@@ -80,6 +80,12 @@ TEST_F(EventLoop, TheKeyQueueHoldsThirtyTwoCodesAndDropsAKeyThatDoesNotFitWhole)
   EXPECT_TRUE(PushKeyCodes(plain));
   for (int code = 1; code <= 31; ++code) EXPECT_EQ(ReadKey(), code);
   EXPECT_EQ(ReadKey(), 'a');
+  // A key of one code, as the script's keys come, finds the same room.
+  for (int code = 1; code <= 33; ++code) {
+    EXPECT_EQ(PushKeyCode(static_cast<uint8_t>(code)), code <= 32) << code;
+  }
+  for (int code = 1; code <= 32; ++code) EXPECT_EQ(ReadKey(), code);
+  EXPECT_FALSE(KeyPressed());
 }
 
 // The window shows a picture that has stood for a while at a poll, whether or not a key waits.
