@@ -221,9 +221,8 @@ void LoopDelay(uint16_t milliseconds) {
     }
     if (loop.heldBefore != heldBefore) deadline = end + (loop.heldBefore - heldAtStart);
     const bool showable = backend.Showable();
-    Clock::time_point lookAgainAt;
-    if (loop.schedule.DueBefore(now, deadline, showable, lookAgainAt) ==
-        FrameSchedule::Verdict::kShowNow) {
+    auto [verdict, lookAgainAt] = loop.schedule.DueBefore(now, deadline, showable);
+    if (verdict == FrameSchedule::Verdict::kShowNow) {
       Present(backend, loop, now);
       lookAgainAt = loop.schedule.NextFrameAt(now, showable);
     }

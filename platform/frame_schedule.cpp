@@ -57,28 +57,15 @@ bool FrameSchedule::Due(Clock::time_point now, bool showable) {
   return now >= FrameAllowedAt() && FrameWanted(now, showable);
 }
 
-FrameSchedule::Verdict FrameSchedule::DueBefore(Clock::time_point now, Clock::time_point deadline,
-                                                bool showable) {
-  if (now < FrameAllowedAt() || !FrameWanted(now, showable)) return Verdict::kNothing;
-  const bool overrunsWait = now + presentCost_ > deadline;
-  if (overrunsWait && now < FrameAllowedAt() + frameInterval_) return Verdict::kPutOff;
-  return Verdict::kShowNow;
-}
-
-FrameSchedule::Verdict FrameSchedule::PlanBefore(Clock::time_point now, Clock::time_point deadline,
-                                                 bool showable, Clock::time_point& lookAgainAt) {
-  if (!FrameWanted(now, showable)) {
-    lookAgainAt = showable && SomethingBlinks() ? NextBlinkChange(now) : Clock::time_point::max();
-    return Verdict::kNothing;
+// For a display that shows frames, with the screen not as it is shown.
+FrameSchedule::Plan FrameSchedule::PlanBefore(Clock::time_point now, Clock::time_point deadline) {
+  if (!FrameWanted(now, true)) {
+    return {Verdict::kNothing, SomethingBlinks() ? NextBlinkChange(now) : Clock::time_point::max()};
   }
-  lookAgainAt = std::max(now, FrameAllowedAt());
-  if (now < FrameAllowedAt()) return Verdict::kNothing;
+  if (now < FrameAllowedAt()) return {Verdict::kNothing, FrameAllowedAt()};
   const bool overrunsWait = now + presentCost_ > deadline;
-  if (overrunsWait && now < FrameAllowedAt() + frameInterval_) {
-    lookAgainAt = deadline;
-    return Verdict::kPutOff;
-  }
-  return Verdict::kShowNow;
+  if (overrunsWait && now < FrameAllowedAt() + frameInterval_) return {Verdict::kPutOff, deadline};
+  return {Verdict::kShowNow, now};
 }
 
 int FrameSchedule::TakeFrameHue(const VideoState& video) {

@@ -42,21 +42,22 @@ class FrameSchedule {
 
   enum class Verdict { kNothing, kShowNow, kPutOff };
   // Within a wait ending at `deadline`: a frame that would overrun the wait is put off to the
-  // next wait point, but never by more than a frame.
-  Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable);
-  // The same, and when to look again unless a frame is shown now (then NextFrameAt tells):
-  // asked at every turn of a wait, so the screen is looked at once, and the common case (a
-  // graphics screen as it is shown) right here.
-  Verdict DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable,
-                    Clock::time_point& lookAgainAt) {
+  // next wait point, but never by more than a frame. With it, when to look again unless a frame
+  // is shown now (then NextFrameAt tells). Asked at every turn of a wait, so the screen is looked
+  // at once, and the common case (a graphics screen as it is shown) right here; the plan comes
+  // back in registers, not through memory.
+  struct Plan {
+    Verdict verdict;
+    Clock::time_point lookAgainAt;
+  };
+  Plan DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable) {
     const VideoState& video = Video();
     if (!showable || (video.generation == shownGeneration_ && video.mode == ScreenMode::kGraphics &&
                       shownMode_ == ScreenMode::kGraphics && !redrawRequested_ &&
                       video.backgroundHue == shownHue_ && !BackgroundHuesWaiting())) {
-      lookAgainAt = Clock::time_point::max();
-      return Verdict::kNothing;
+      return {Verdict::kNothing, Clock::time_point::max()};
     }
-    return PlanBefore(now, deadline, showable, lookAgainAt);
+    return PlanBefore(now, deadline);
   }
 
   // The hue colour number 0 shows in the frame about to be made: each hue of a quick run of
@@ -70,8 +71,7 @@ class FrameSchedule {
   int ShownHue() const { return shownHue_; }
 
  private:
-  Verdict PlanBefore(Clock::time_point now, Clock::time_point deadline, bool showable,
-                     Clock::time_point& lookAgainAt);
+  Plan PlanBefore(Clock::time_point now, Clock::time_point deadline);
   bool SomethingBlinks();
   Clock::time_point NextBlinkChange(Clock::time_point now) const;
   // Frames are finished about once per display frame: a frame may start earlier than a frame
