@@ -94,8 +94,10 @@ void Present(Backend& backend, Loop& loop, Clock::time_point now) {
 }
 
 void PresentIfDue(Backend& backend, Loop& loop) {
+  // Nothing is due where nothing can be shown: the clock need not be asked then.
+  if (!backend.Showable()) return;
   const Clock::time_point now = backend.Time();
-  if (loop.schedule.Due(now, backend.Showable())) Present(backend, loop, now);
+  if (loop.schedule.Due(now, true)) Present(backend, loop, now);
 }
 
 // Frames and events go on while the program stands still.
@@ -250,21 +252,21 @@ bool LoopKeyPressed() {
   return !loop.keys.Empty();
 }
 
-uint8_t LoopReadKey() {
-  Backend& backend = CurrentBackend();
-  if (const std::optional<uint8_t> key = backend.ReadKeyWithoutDisplay()) return *key;
-  Loop& loop = State();
+namespace {
+
+uint8_t TakeKey(Backend& backend, Loop& loop) {
+  loop.waitingForKey = false;
+  const uint8_t code = loop.keys.Pop();
+  backend.KeyTaken();
+  return code;
+}
+
+// ReadKey once the events waiting at its start brought no key (or a hold).
+[[gnu::noinline]] uint8_t WaitForKey(Backend& backend, Loop& loop) {
   bool waiting = false;
   while (true) {
-    HaltIfStopRequested();
-    backend.WaitForEvent(backend.Time(), WaitingIn::kKey);
     if (loop.held) WaitWhileHeld(backend, loop, WaitingIn::kKey);
-    if (!loop.keys.Empty()) {
-      loop.waitingForKey = false;
-      const uint8_t code = loop.keys.Pop();
-      backend.KeyTaken();
-      return code;
-    }
+    if (!loop.keys.Empty()) return TakeKey(backend, loop);
     if (!waiting) {
       // Only now does the program wait: what it has drawn so far is a finished picture.
       ScreenMayBeShown(ShowPoint::kWait, backend.Time().time_since_epoch());
@@ -277,7 +279,23 @@ uint8_t LoopReadKey() {
     Clock::time_point wakeAt = loop.schedule.NextFrameAt(now, backend.Showable());
     if (tending) wakeAt = std::min(wakeAt, now + kSpeakerTending);
     backend.WaitForEvent(wakeAt, WaitingIn::kKey);
+    HaltIfStopRequested();
+    backend.WaitForEvent(backend.Time(), WaitingIn::kKey);
   }
+}
+
+}  // namespace
+
+// Mostly a key typed ahead waits already (a program asks KeyPressed first).
+uint8_t LoopReadKey() {
+  Backend& backend = CurrentBackend();
+  if (const std::optional<uint8_t> key = backend.ReadKeyWithoutDisplay()) return *key;
+  Loop& loop = State();
+  HaltIfStopRequested();
+  backend.WaitForEvent(backend.Time(), WaitingIn::kKey);
+  if (!loop.held && !loop.keys.Empty()) [[likely]]
+    return TakeKey(backend, loop);
+  return WaitForKey(backend, loop);
 }
 
 }  // namespace detail

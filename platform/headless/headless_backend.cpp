@@ -519,9 +519,10 @@ void HeadlessBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
   const auto untilNanoseconds = static_cast<uint64_t>(
       std::max<int64_t>(std::chrono::nanoseconds(until.time_since_epoch()).count(), 0));
   const bool poll = until <= HeadlessBackend::Time();
-  // A Delay's wait, by far the most common, is made right here; a poll's or a key's out of line.
+  // A Delay's wait, by far the most common, is made right here; a poll's or a key's out of line
+  // unless a key of the script waits in the queue already.
   if (waiting != WaitingIn::kDelay) [[unlikely]] {
-    s.WaitForKeyOrPoll(untilNanoseconds, poll, waiting);
+    if (!s.keyInQueue) s.WaitForKeyOrPoll(untilNanoseconds, poll, waiting);
     return;
   }
   // The script's keys wait in it until the program asks for them.
