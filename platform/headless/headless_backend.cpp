@@ -353,14 +353,56 @@ struct HeadlessBackend::State {
   }
 
   // "<now> <name>" or "<now> <name> <argument>". The games log a tone and a wait for nearly
-  // every step, so the line is made right where it goes.
+  // every step, so the line is made right where it goes. Nearly every line goes to a file at the
+  // time of the line before it (a tone and its wait come in pairs) or a short step later, which
+  // changes the last two digits and perhaps carries into a digit before them that is not a 9,
+  // with an argument whose text is kept: that line is made without a call, so without a stack
+  // frame; any other goes the long way.
   template <size_t kNameSize>
   void Log(const char (&name)[kNameSize], std::optional<uint32_t> argument = std::nullopt) {
-    if (discardEvents) return;
     constexpr size_t kNameLength = kNameSize - 1;  // without its terminating zero
+    // Wraps round when the clock went back, and then is far too long.
+    const uint64_t step = now - nowTextTime;
+    uint64_t low = nowTextLastTwo + step;
+    const bool argumentKept =
+        !argument || (*argument < kArgumentsKept && argumentTexts[*argument] != 0);
+    if (log == nullptr || keepEvents || nowTextLength < 3 || step >= 100 ||
+        (low >= 100 && nowText[nowTextLength - 3] == '9') || !argumentKept) [[unlikely]] {
+      LogTheLongWay(name, argument);
+      return;
+    }
+    char* const line = logBlock.get() + logUsed;
+    std::memcpy(line, nowText, sizeof nowText);
+    if (step != 0) {
+      if (low >= 100) {
+        ++nowText[nowTextLength - 3];
+        ++line[nowTextLength - 3];
+        low -= 100;
+      }
+      PutLastTwo(line, static_cast<uint32_t>(low));
+    }
+    char* at = line + nowTextLength;
+    *at++ = ' ';
+    std::memcpy(at, name, kNameLength);
+    at += kNameLength;
+    if (argument) {
+      const uint64_t kept = argumentTexts[*argument];
+      const uint64_t text = kept >> 8;
+      std::memcpy(at, &text, 8);
+      at += kept & 0xFF;
+    }
+    *at++ = '\n';
+    logUsed = static_cast<size_t>(at - logBlock.get());
+    if (logUsed >= kLogBlockBytes) FlushFullBlock();
+  }
+
+  template <size_t kNameSize>
+  [[gnu::noinline]] void LogTheLongWay(const char (&name)[kNameSize],
+                                       std::optional<uint32_t> argument) {
+    if (discardEvents) return;
+    constexpr size_t kNameLength = kNameSize - 1;
     char* const line = log != nullptr ? logBlock.get() + logUsed : lineScratch;
     std::memcpy(line, nowText, sizeof nowText);
-    // Most calls come in pairs at one time, a tone and its wait.
     if (now != nowTextTime || nowTextLength == 0) UpdateNowText(line);
     char* at = line + nowTextLength;
     *at++ = ' ';

@@ -116,25 +116,55 @@ TEST_F(Headless, LogsEverySoundNoSoundAndDelayWithItsTime) {
 }
 
 // The time text is carried on from one wait to the next: every step size, over every carry, gives
-// the time written out in full.
-TEST_F(Headless, LoggedTimesAreTheSumsOfTheWaitsAcrossEveryCarry) {
-  HeadlessBackend& backend = StartWith("");
-  const uint16_t steps[] = {1, 9, 20, 40, 91, 99, 100, 101, 999, 5000, 9999, 65535};
+// the time written out in full, and every argument its digits; whether the log is kept in memory
+// as well as in its file (true) or goes only to the file, where most lines are made another way.
+class LoggedTimes : public Headless, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoggedTimes, AreTheSumsOfTheWaitsAcrossEveryCarry) {
+  HeadlessOptions options;
+  options.eventsLogPath = (out_ / "events.log").string();
+  options.keepEvents = GetParam();
+  HeadlessBackend& backend = Start(std::move(options));
   uint64_t now = 0;
   std::vector<std::string> expected;
+  const auto wait = [&](uint16_t milliseconds) {
+    Delay(milliseconds);
+    expected.push_back(std::to_string(now) + " Delay " + std::to_string(milliseconds));
+    now += milliseconds;
+  };
+  const auto tone = [&](uint16_t hertz) {
+    Sound(hertz);
+    expected.push_back(std::to_string(now) + " Sound " + std::to_string(hertz));
+  };
+  // A game's steps: over 980 to 1000, 1980 to 2000 and the like, one short step at a time.
+  for (int step = 0; step < 160; ++step) {
+    tone(static_cast<uint16_t>(100 + step));
+    wait(20);
+  }
+  for (int step = 0; step < 400; ++step) wait(3);
+  const uint16_t steps[] = {1, 9, 20, 40, 91, 99, 100, 101, 999, 5000, 9999, 65535};
   // Under an hour in all: a program waiting longer with the script used up is ended.
   for (int round = 0; round < 40; ++round) {
     for (uint16_t step : steps) {
-      const uint16_t wait = static_cast<uint16_t>(step + round % 7);
-      Delay(wait);
-      expected.push_back(std::to_string(now) + " Delay " + std::to_string(wait));
-      now += wait;
-      Sound(440);
-      expected.push_back(std::to_string(now) + " Sound 440");
+      wait(static_cast<uint16_t>(step + round % 7));
+      tone(440);
+      tone(static_cast<uint16_t>(4090 + round));  // a few too large to keep their text
+      if (round % 3 == 0) {
+        NoSound();
+        expected.push_back(std::to_string(now) + " NoSound");
+      }
     }
   }
-  EXPECT_EQ(backend.Events(), expected);
+  if (GetParam()) {
+    EXPECT_EQ(backend.Events(), expected);
+  }
+  backend.Terminate(0);
+  std::string file;
+  for (const std::string& line : expected) file += line + "\n";
+  EXPECT_EQ(ReadText(out_ / "events.log"), file);
 }
+
+INSTANTIATE_TEST_SUITE_P(KeptOrNot, LoggedTimes, ::testing::Bool());
 
 TEST_F(Headless, ALogWrittenToAFileIsNotAlsoKeptInMemory) {
   HeadlessOptions options;
