@@ -214,14 +214,18 @@ void LoopDelay(uint16_t milliseconds) {
   const Clock::duration heldBefore = loop.heldBefore;
   const Clock::duration heldAtStart = HeldUntil(loop, now);
   Clock::time_point deadline = end;
+  // Holds change only while the backend handles its events.
+  const auto followHolds = [&] {
+    if (loop.heldBefore != heldBefore) deadline = end + (loop.heldBefore - heldAtStart);
+  };
   ScreenMayBeShown(ShowPoint::kWait, now.time_since_epoch());
   while (true) {
     HaltIfStopRequested();
-    if (loop.held) {
+    if (loop.held) [[unlikely]] {
       WaitWhileHeld(backend, loop, WaitingIn::kDelay);
       now = backend.Time();
+      followHolds();
     }
-    if (loop.heldBefore != heldBefore) deadline = end + (loop.heldBefore - heldAtStart);
     const bool showable = backend.Showable();
     auto [verdict, lookAgainAt] = loop.schedule.DueBefore(now, deadline, showable);
     if (verdict == FrameSchedule::Verdict::kShowNow) {
@@ -233,7 +237,7 @@ void LoopDelay(uint16_t milliseconds) {
     // Also at the deadline itself: what has come meanwhile is handled.
     backend.WaitForEvent(wakeAt, WaitingIn::kDelay);
     now = backend.Time();
-    if (loop.heldBefore != heldBefore) deadline = end + (loop.heldBefore - heldAtStart);
+    followHolds();
     if (now >= deadline && !loop.held) break;
   }
   ++loop.delaysDone;

@@ -149,15 +149,21 @@ TEST_F(EventLoop, AFrameIsPutOffPastShortWaitsByNoMoreThanAFramesTime) {
 }
 
 // A pause of half a second at the program's first wait, as a Pause key or a minimised window
-// would make it.
+// would make it: over the backend's next few waits, or begun and ended while it handles the
+// events of one (a window minimised and brought back at once).
 class PausingDisplay : public test_support::ScriptBoundBackend {
  public:
-  using ScriptBoundBackend::ScriptBoundBackend;
+  PausingDisplay(HeadlessOptions options, bool withinOneWait)
+      : ScriptBoundBackend(std::move(options)), withinOneWait_(withinOneWait) {}
   void WaitForEvent(Clock::time_point until, WaitingIn waiting) override {
     if (!paused_ && waiting == WaitingIn::kDelay) {
       paused_ = true;
       HoldProgram(true);
       resumeAt_ = Time() + milliseconds(500);
+      if (withinOneWait_) {
+        ScriptBoundBackend::WaitForEvent(resumeAt_, waiting);
+        HoldProgram(false);
+      }
     }
     if (ProgramHeld()) {
       if (Time() >= resumeAt_) HoldProgram(false);
@@ -167,13 +173,16 @@ class PausingDisplay : public test_support::ScriptBoundBackend {
   }
 
  private:
+  bool withinOneWait_;
   bool paused_ = false;
   Clock::time_point resumeAt_{};
 };
 
-TEST_F(EventLoop, AHeldProgramStandsStillAndItsClockLeavesTheHeldTimeOut) {
+class HeldProgram : public EventLoop, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldProgram, StandsStillAndItsClockLeavesTheHeldTimeOut) {
   ResetPlatformState();
-  auto backend = std::make_unique<PausingDisplay>(HeadlessOptions{});
+  auto backend = std::make_unique<PausingDisplay>(HeadlessOptions{}, GetParam());
   PausingDisplay& display = *backend;
   InstallBackend(std::move(backend));
   uint16_t hour, minute, second, hundredths;
@@ -184,6 +193,8 @@ TEST_F(EventLoop, AHeldProgramStandsStillAndItsClockLeavesTheHeldTimeOut) {
   EXPECT_EQ(second * 100 + hundredths - before, 10);
   EXPECT_EQ(display.ElapsedMilliseconds(), 600u);
 }
+
+INSTANTIATE_TEST_SUITE_P(OverWaitsOrWithinOne, HeldProgram, ::testing::Bool());
 
 }  // namespace
 }  // namespace platform
