@@ -81,6 +81,8 @@ class Backend {
   // returns once it has handled one or `until` has come; with `until` not after Time() it only
   // handles what is waiting now. It may return early; the loop looks again.
   virtual void WaitForEvent(Clock::time_point until, WaitingIn waiting) = 0;
+  // An `until` that has always come: the loop's polls need not ask the clock for one.
+  static constexpr Clock::time_point kAlwaysCome = Clock::time_point::min();
   // Without a display the terminal may be the keyboard: a key read from it, blocking.
   virtual std::optional<uint8_t> ReadKeyWithoutDisplay() { return std::nullopt; }
   // The program asked for a wait of `milliseconds` (before it starts).

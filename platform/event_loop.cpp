@@ -247,7 +247,7 @@ bool LoopKeyPressed() {
   Backend& backend = CurrentBackend();
   Loop& loop = State();
   HaltIfStopRequested();
-  backend.WaitForEvent(backend.Time(), WaitingIn::kPoll);
+  backend.WaitForEvent(Backend::kAlwaysCome, WaitingIn::kPoll);
   if (loop.held) WaitWhileHeld(backend, loop, WaitingIn::kPoll);
   // A program that polls may be between two drawing steps; the timeline knows when it is not.
   if (ScreenMayBeShown(ShowPoint::kPoll, backend.Time().time_since_epoch())) {
@@ -284,7 +284,7 @@ uint8_t TakeKey(Backend& backend, Loop& loop) {
     if (tending) wakeAt = std::min(wakeAt, now + kSpeakerTending);
     backend.WaitForEvent(wakeAt, WaitingIn::kKey);
     HaltIfStopRequested();
-    backend.WaitForEvent(backend.Time(), WaitingIn::kKey);
+    backend.WaitForEvent(Backend::kAlwaysCome, WaitingIn::kKey);
   }
 }
 
@@ -296,7 +296,7 @@ uint8_t LoopReadKey() {
   if (const std::optional<uint8_t> key = backend.ReadKeyWithoutDisplay()) return *key;
   Loop& loop = State();
   HaltIfStopRequested();
-  backend.WaitForEvent(backend.Time(), WaitingIn::kKey);
+  backend.WaitForEvent(Backend::kAlwaysCome, WaitingIn::kKey);
   if (!loop.held && !loop.keys.Empty()) [[likely]]
     return TakeKey(backend, loop);
   return WaitForKey(backend, loop);
