@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -248,6 +251,28 @@ TEST(ScriptReader, KeyLinesThatComeBackGiveTheirOwnKeys) {
   for (const ScriptItem& item : read.items) codes.push_back(item.code);
   EXPECT_EQ(codes, expected);
   EXPECT_EQ(KeyCodes(ParseScript(script)), expected);
+}
+
+// A script from a pipe (a bot writing its moves as the game goes) is read a line at a time: the
+// keys of a line come as soon as the line is there, without waiting for more of the pipe.
+TEST(ScriptReader, ReadsAPipeALineAtATimeWithoutWaitingForMore) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ScriptReader reader(fdopen(ends[0], "r"));
+  const std::string line = "key a b\n";
+  ASSERT_EQ(write(ends[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  std::future<std::vector<int>> keys = std::async(std::launch::async, [&reader] {
+    std::vector<int> codes;
+    for (int k = 0; k < 2; ++k) {
+      const std::optional<ScriptItem> item = reader.Next();
+      codes.push_back(item ? item->code : -1);
+    }
+    return codes;
+  });
+  const bool came = keys.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  close(ends[1]);  // a reader still waiting meets the end now
+  EXPECT_TRUE(came) << "the reader waited for more than the line";
+  EXPECT_EQ(keys.get(), (std::vector<int>{'a', 'b'}));
 }
 
 TEST(ScriptReader, PeekShowsTheItemNextGives) {
