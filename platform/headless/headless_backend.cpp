@@ -158,9 +158,19 @@ struct HeadlessBackend::State {
     uint64_t& kept = argumentTexts[value];
     if (kept == 0) [[unlikely]]
       kept = ArgumentText(value);
+    return PutKeptArgument(at, kept);
+  }
+  static char* PutKeptArgument(char* at, uint64_t kept) {
     const uint64_t text = kept >> 8;
     std::memcpy(at, &text, 8);
     return at + (kept & 0xFF);
+  }
+  // " <name>", the name without its terminating zero.
+  template <size_t kNameSize>
+  static char* PutName(char* at, const char (&name)[kNameSize]) {
+    *at++ = ' ';
+    std::memcpy(at, name, kNameSize - 1);
+    return at + (kNameSize - 1);
   }
   char lineScratch[kLongestLogLine] = {};  // the line, where it goes to no block
   bool keepEvents = true;
@@ -360,7 +370,6 @@ struct HeadlessBackend::State {
   // frame; any other goes the long way.
   template <size_t kNameSize>
   void Log(const char (&name)[kNameSize], std::optional<uint32_t> argument = std::nullopt) {
-    constexpr size_t kNameLength = kNameSize - 1;  // without its terminating zero
     // Wraps round when the clock went back, and then is far too long.
     const uint64_t step = now - nowTextTime;
     uint64_t low = nowTextLastTwo + step;
@@ -381,36 +390,26 @@ struct HeadlessBackend::State {
       }
       PutLastTwo(line, static_cast<uint32_t>(low));
     }
-    char* at = line + nowTextLength;
-    *at++ = ' ';
-    std::memcpy(at, name, kNameLength);
-    at += kNameLength;
-    if (argument) {
-      const uint64_t kept = argumentTexts[*argument];
-      const uint64_t text = kept >> 8;
-      std::memcpy(at, &text, 8);
-      at += kept & 0xFF;
-    }
-    *at++ = '\n';
-    logUsed = static_cast<size_t>(at - logBlock.get());
-    if (logUsed >= kLogBlockBytes) FlushFullBlock();
+    char* at = PutName(line + nowTextLength, name);
+    if (argument) at = PutKeptArgument(at, argumentTexts[*argument]);
+    EndLineInBlock(at);
   }
 
   template <size_t kNameSize>
   [[gnu::noinline]] void LogTheLongWay(const char (&name)[kNameSize],
                                        std::optional<uint32_t> argument) {
     if (discardEvents) return;
-    constexpr size_t kNameLength = kNameSize - 1;
     char* const line = log != nullptr ? logBlock.get() + logUsed : lineScratch;
     std::memcpy(line, nowText, sizeof nowText);
     if (now != nowTextTime || nowTextLength == 0) UpdateNowText(line);
-    char* at = line + nowTextLength;
-    *at++ = ' ';
-    std::memcpy(at, name, kNameLength);
-    at += kNameLength;
+    char* at = PutName(line + nowTextLength, name);
     if (argument) at = PutArgument(at, *argument);
     if (keepEvents) KeepEvent(line, static_cast<size_t>(at - line));
-    if (log == nullptr) return;
+    if (log != nullptr) EndLineInBlock(at);
+  }
+
+  // The line end after a line made in the block, which goes to the file once it is full.
+  void EndLineInBlock(char* at) {
     *at++ = '\n';
     logUsed = static_cast<size_t>(at - logBlock.get());
     if (logUsed >= kLogBlockBytes) FlushFullBlock();
