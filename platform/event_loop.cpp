@@ -100,6 +100,17 @@ void PresentIfDue(Backend& backend, Loop& loop) {
   if (loop.schedule.Due(now, true)) Present(backend, loop, now);
 }
 
+// Within a wait ending at `deadline` on a display that can show frames: the frame due now, if
+// any; when to look again.
+[[gnu::noinline]] Clock::time_point ShowDueFrameBefore(Backend& backend, Loop& loop,
+                                                       Clock::time_point now,
+                                                       Clock::time_point deadline) {
+  const auto [verdict, lookAgainAt] = loop.schedule.DueBefore(now, deadline, true);
+  if (verdict != FrameSchedule::Verdict::kShowNow) return lookAgainAt;
+  Present(backend, loop, now);
+  return loop.schedule.NextFrameAt(now, true);
+}
+
 // Frames and events go on while the program stands still.
 void WaitWhileHeld(Backend& backend, Loop& loop, WaitingIn waiting) {
   while (loop.held) {
@@ -226,12 +237,9 @@ void LoopDelay(uint16_t milliseconds) {
       now = backend.Time();
       followHolds();
     }
-    const bool showable = backend.Showable();
-    auto [verdict, lookAgainAt] = loop.schedule.DueBefore(now, deadline, showable);
-    if (verdict == FrameSchedule::Verdict::kShowNow) {
-      Present(backend, loop, now);
-      lookAgainAt = loop.schedule.NextFrameAt(now, showable);
-    }
+    const Clock::time_point lookAgainAt = backend.Showable()
+                                              ? ShowDueFrameBefore(backend, loop, now, deadline)
+                                              : Clock::time_point::max();
     backend.TendSpeaker();
     const Clock::time_point wakeAt = std::min(deadline, lookAgainAt);
     // Also at the deadline itself: what has come meanwhile is handled.
