@@ -58,6 +58,7 @@ struct HeadlessBackend::State {
   // Nanoseconds past `now`: the loop may wake within a wait for a frame between two
   // milliseconds; the program itself only ever runs on whole ones.
   uint32_t nanosecondsPastNow = 0;
+  uint64_t clock = 0;       // the two in nanoseconds, as Time gives them: asked at every wait
   bool keyInQueue = false;  // a key of the script was handed to the queue and not yet taken
   size_t cursor = 0;        // next item of options.script
   const ScriptItem* next = nullptr;  // NextItem's, until it is taken; null: not looked up yet
@@ -258,6 +259,7 @@ struct HeadlessBackend::State {
     if (milliseconds < now || (milliseconds == now && nanoseconds <= nanosecondsPastNow)) return;
     now = milliseconds;
     nanosecondsPastNow = nanoseconds;
+    clock = milliseconds * kNanosecondsPerMillisecond + nanoseconds;
   }
 
   void OpenLog() {
@@ -539,8 +541,7 @@ void HeadlessBackend::ShowFrame(const Frame& frame) {
 
 Backend::Clock::time_point HeadlessBackend::Time() {
   const State& s = *state_;
-  return Clock::time_point(
-      std::chrono::nanoseconds(s.now * kNanosecondsPerMillisecond + s.nanosecondsPastNow));
+  return Clock::time_point(std::chrono::nanoseconds(s.clock));
 }
 
 void HeadlessBackend::DelayRequested(uint16_t milliseconds) {
