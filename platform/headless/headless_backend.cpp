@@ -261,6 +261,13 @@ struct HeadlessBackend::State {
     nanosecondsPastNow = nanoseconds;
     clock = milliseconds * kNanosecondsPerMillisecond + nanoseconds;
   }
+  // The same for a time in nanoseconds, as the loop gives it: every wait moves the clock.
+  void MoveClockToNanoseconds(uint64_t nanoseconds) {
+    if (nanoseconds <= clock) return;
+    clock = nanoseconds;
+    now = nanoseconds / kNanosecondsPerMillisecond;
+    nanosecondsPastNow = static_cast<uint32_t>(nanoseconds % kNanosecondsPerMillisecond);
+  }
 
   void OpenLog() {
     const std::string& path = options.eventsLogPath;
@@ -495,8 +502,7 @@ struct HeadlessBackend::State {
       return;
     }
     TakeSnapsDueBy(until / kNanosecondsPerMillisecond);
-    MoveClockTo(until / kNanosecondsPerMillisecond,
-                static_cast<uint32_t>(until % kNanosecondsPerMillisecond));
+    MoveClockToNanoseconds(until);
   }
 };
 
@@ -530,8 +536,7 @@ void HeadlessBackend::ShowFrame(const Frame& frame) {
   if (s.options.frameTime.count() > 0) {
     const uint64_t done = static_cast<uint64_t>(Time().time_since_epoch().count()) +
                           static_cast<uint64_t>(s.options.frameTime.count());
-    s.MoveClockTo(done / kNanosecondsPerMillisecond,
-                  static_cast<uint32_t>(done % kNanosecondsPerMillisecond));
+    s.MoveClockToNanoseconds(done);
   }
   if (!s.capturing) return;
   s.frames.push_back(frame.screen);
@@ -569,8 +574,7 @@ void HeadlessBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
   }
   // The script's keys wait in it until the program asks for them.
   if (poll) return;
-  s.MoveClockTo(untilNanoseconds / kNanosecondsPerMillisecond,
-                static_cast<uint32_t>(untilNanoseconds % kNanosecondsPerMillisecond));
+  s.MoveClockToNanoseconds(untilNanoseconds);
   s.EndIfIdleForever();
 }
 
