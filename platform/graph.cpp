@@ -124,6 +124,13 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
   }
 }
 
+// `count` pixels of one column, from `at` down.
+inline void FillColumn(uint8_t* at, size_t count, uint8_t shown) {
+  uint8_t* const end = at + count * kScreenWidth;
+#pragma GCC unroll 4
+  for (; at != end; at += kScreenWidth) *at = shown;
+}
+
 // The box around every pixel drawn since the screen was last all colour 0: a clear need not
 // fill the rest. The games clear a screen that is blank already several times between two
 // games, and draw little of the rest on the left and the right.
@@ -303,9 +310,8 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
       std::memcpy(at, &half, 4);
       std::memcpy(at + count - 4, &half, 4);
     }
-  } else if (count == 1) {  // a column: the pieces' outlines
-#pragma GCC unroll 4
-    for (; at != end; at += kScreenWidth) *at = shown;
+  } else if (count == 1) {
+    FillColumn(at, static_cast<size_t>(bottom - top + 1), shown);
   } else {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   }
@@ -484,27 +490,10 @@ void Bar(int x1, int y1, int x2, int y2) {
 
 namespace {
 
-// Every line but a row (a row, such as the cell lines the falling games draw most, is drawn by
-// Line itself, in as few instructions as can be): a column is a span, any other line the pixels
-// of Bresenham's algorithm.
-[[gnu::noinline]] void LineAcrossRows(int x1, int y1, int x2, int y2, uint8_t shown) {
-  if (x1 == x2) {
-    if (x1 >= 0 && x1 < kScreenWidth) {
-      const int top = std::max(std::min(y1, y2), 0);
-      const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
-      if (top <= bottom) {
-        NoteDrawn(x1, x1, top, bottom, shown);
-        uint8_t* at = PixelAt(x1, top);
-        uint8_t* const end = PixelAt(x1, bottom) + kScreenWidth;
-#pragma GCC unroll 4
-        for (; at != end; at += kScreenWidth) *at = shown;
-      }
-    }
-    Changed();
-    return;
-  }
-  // Bresenham over the whole line, clipped pixel by pixel, so a clipped line keeps exactly the
-  // pixels it would have on a larger screen.
+// The pixels of Bresenham's algorithm from (x1, y1) to (x2, y2), both ends included, each passed
+// to `plot` as (x, y).
+template <typename Plotter>
+void Bresenham(int x1, int y1, int x2, int y2, Plotter plot) {
   const int64_t dx = std::abs(static_cast<int64_t>(x2) - x1);
   const int64_t dy = -std::abs(static_cast<int64_t>(y2) - y1);
   const int stepX = x1 < x2 ? 1 : -1;
@@ -512,17 +501,8 @@ namespace {
   int64_t error = dx + dy;
   int64_t x = x1;
   int64_t y = y1;
-  // Between two ends on the screen every pixel is on it.
-  const bool onScreen = OnScreen(x1, y1) && OnScreen(x2, y2);
-  if (onScreen) {
-    NoteDrawn(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), shown);
-  }
   while (true) {
-    if (onScreen) {
-      *PixelAt(x, y) = shown;
-    } else {
-      Plot(x, y, shown);
-    }
+    plot(x, y);
     if (x == x2 && y == y2) break;
     const int64_t doubled = 2 * error;
     if (doubled >= dy) {
@@ -533,6 +513,48 @@ namespace {
       error += dx;
       y += stepY;
     }
+  }
+}
+
+// Between two ends on the screen every pixel is on it.
+[[gnu::noinline]] void SlantOnScreen(int x1, int y1, int x2, int y2, uint8_t shown) {
+  Bresenham(x1, y1, x2, y2, [shown](int64_t x, int64_t y) { *PixelAt(x, y) = shown; });
+}
+
+// A line whose ends lie on the screen, noted as drawn already: a row, a column or a slant.
+[[gnu::always_inline]] inline void LineOnScreen(int x1, int y1, int x2, int y2, uint8_t shown) {
+  if (y1 == y2) {
+    FillRow(PixelAt(std::min(x1, x2), y1), static_cast<size_t>(std::abs(x2 - x1) + 1), shown);
+  } else if (x1 == x2) {
+    FillColumn(PixelAt(x1, std::min(y1, y2)), static_cast<size_t>(std::abs(y2 - y1) + 1), shown);
+  } else {
+    SlantOnScreen(x1, y1, x2, y2, shown);
+  }
+}
+
+// Every line but a row (a row, such as the cell lines the falling games draw most, is drawn by
+// Line itself, in as few instructions as can be): a column is a span, any other line the pixels
+// of Bresenham's algorithm.
+[[gnu::noinline]] void LineAcrossRows(int x1, int y1, int x2, int y2, uint8_t shown) {
+  if (x1 == x2) {
+    if (x1 >= 0 && x1 < kScreenWidth) {
+      const int top = std::max(std::min(y1, y2), 0);
+      const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+      if (top <= bottom) {
+        NoteDrawn(x1, x1, top, bottom, shown);
+        FillColumn(PixelAt(x1, top), static_cast<size_t>(bottom - top + 1), shown);
+      }
+    }
+    Changed();
+    return;
+  }
+  if (OnScreen(x1, y1) && OnScreen(x2, y2)) {
+    NoteDrawn(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), shown);
+    LineOnScreen(x1, y1, x2, y2, shown);
+  } else {
+    // Bresenham over the whole line, clipped pixel by pixel, so a clipped line keeps exactly
+    // the pixels it would have on a larger screen.
+    Bresenham(x1, y1, x2, y2, [shown](int64_t x, int64_t y) { Plot(x, y, shown); });
   }
   Changed();
 }
@@ -566,6 +588,36 @@ void Line(int x1, int y1, int x2, int y2) {
     return;
   }
   LineAcrossRows(x1, y1, x2, y2, shown);
+}
+
+// A path's lines cover every row and every column of the box around its points, one by one as
+// well as all at once: the box is noted as drawn on once, and the lines are drawn without a look
+// at the screen's edges.
+void Polyline(std::span<const PathPoint> points) {
+  if (points.size() < 2) return;
+  RequireOpenScreen();
+  int left = points[0].x;
+  int right = left;
+  int top = points[0].y;
+  int bottom = top;
+  for (const PathPoint& point : points.subspan(1)) {
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
+  }
+  if (left < 0 || top < 0 || right >= kScreenWidth || bottom >= kScreenHeight) {
+    for (size_t i = 1; i < points.size(); ++i) {
+      Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    }
+    return;
+  }
+  const uint8_t shown = Shown(Graphics().color);
+  NoteDrawn(left, right, top, bottom, shown);
+  for (size_t i = 1; i < points.size(); ++i) {
+    LineOnScreen(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, shown);
+  }
+  Changed();
 }
 
 void Circle(int x, int y, int radius) {

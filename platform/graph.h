@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace platform {
@@ -31,6 +32,12 @@ int GetBkColor();
 void SetFillStyle(int pattern, int color);
 void Bar(int x1, int y1, int x2, int y2);
 void Line(int x1, int y1, int x2, int y2);
+struct PathPoint {
+  int x, y;
+};
+// A Line from each point to the next: the same pixels, in fewer instructions for a path that
+// lies on the screen (the pieces' outlines, drawn at every step of a fall).
+void Polyline(std::span<const PathPoint> points);
 void Circle(int x, int y, int radius);
 // `text` is in code page 437; only the glyph pixels are set (8 x 8 cells, (x, y) top-left).
 void OutTextXY(int x, int y, std::string_view text);

@@ -1,6 +1,10 @@
 // The kernel's template bodies; included at the end of shape/shape.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <span>
+
 #include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/video.h"
@@ -123,11 +127,21 @@ inline void LineBetween(Point a, Point b) {
   platform::Line(a.x, a.y, b.x, b.y);
 }
 
+// A LineBetween from every vertex to its successor, handed to the screen as one path (or as
+// several joined end to end, for an outline with more corners than the games' pieces have).
 template <typename S>
 void DrawOutline(const S& s) {
-  for (const Vertex* v = s.outline; v != nullptr && v->next != nullptr; v = v->next) {
-    LineBetween(v->point, v->next->point);
+  std::array<platform::PathPoint, 32> path;
+  size_t count = 0;
+  for (const Vertex* v = s.outline; v != nullptr; v = v->next) {
+    if (count == path.size()) {
+      platform::Polyline(path);
+      path[0] = path[count - 1];
+      count = 1;
+    }
+    path[count++] = {v->point.x, v->point.y};
   }
+  platform::Polyline(std::span(path.data(), count));
 }
 
 template <typename S>

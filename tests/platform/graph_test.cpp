@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <fstream>
 #include <set>
@@ -221,6 +222,43 @@ TEST_F(GraphicsScreen, ClippedLineKeepsTheOnScreenPixelsOfTheWholeLine) {
     Line(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(PixelsOfColor(9), expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     EXPECT_FALSE(expected.empty());
+  }
+}
+
+// A path is drawn as a whole where it lies on the screen, and line by line where it does not:
+// either way it leaves the pixels and the row marks its lines would leave one after the other.
+TEST_F(GraphicsScreen, APathLeavesWhatItsLinesLeave) {
+  const std::vector<std::pair<const char*, std::vector<PathPoint>>> paths = {
+      {"a piece's outline",
+       {{182, 30}, {182, 72}, {196, 72}, {196, 44}, {210, 44}, {210, 30}, {182, 30}}},
+      {"backwards and slanted", {{300, 200}, {250, 200}, {260, 240}, {260, 210}, {301, 199}}},
+      {"over the edges", {{630, 10}, {650, 10}, {650, -5}, {630, -5}, {630, 10}}},
+      {"one line", {{5, 470}, {5, 479}}},
+      {"one point", {{9, 9}}},
+      {"none", {}},
+  };
+  for (const auto& [name, path] : paths) {
+    SCOPED_TRACE(name);
+    std::array<uint8_t, kScreenHeight> marks[2];
+    std::vector<uint8_t> pixels[2];
+    for (int byPath = 0; byPath < 2; ++byPath) {
+      SetFillStyle(kSolidFill, 3);
+      Bar(0, 0, 639, 479);
+      for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
+      SetColor(14);
+      if (byPath == 1) {
+        Polyline(path);
+      } else {
+        for (size_t i = 1; i < path.size(); ++i) {
+          Line(path[i - 1].x, path[i - 1].y, path[i].x, path[i].y);
+        }
+      }
+      marks[byPath] = detail::rowsDrawn;
+      pixels[byPath].assign(Video().pixels.begin(), Video().pixels.end());
+    }
+    EXPECT_EQ(pixels[1], pixels[0]);
+    EXPECT_EQ(marks[1], marks[0]);
+    EXPECT_EQ(PixelsOfColor(14).empty(), path.size() < 2);
   }
 }
 
@@ -492,9 +530,16 @@ TEST_F(GraphicsScreen, GetPixelOutsideTheScreenIsZero) {
 
 TEST_F(GraphicsScreen, EveryDrawingMovesTheGeneration) {
   const std::vector<std::pair<const char*, void (*)()>> drawings = {
-      {"ClearDevice", [] { ClearDevice(); }},      {"Bar", [] { Bar(1, 1, 2, 2); }},
-      {"Line", [] { Line(1, 1, 2, 2); }},          {"Circle", [] { Circle(50, 50, 5); }},
-      {"OutTextXY", [] { OutTextXY(0, 0, "x"); }}, {"SetBkColor", [] { SetBkColor(3); }},
+      {"ClearDevice", [] { ClearDevice(); }},
+      {"Bar", [] { Bar(1, 1, 2, 2); }},
+      {"Line", [] { Line(1, 1, 2, 2); }},
+      {"Circle", [] { Circle(50, 50, 5); }},
+      {"Polyline",
+       [] {
+         Polyline(std::vector<PathPoint>{{1, 1}, {1, 5}});
+       }},
+      {"OutTextXY", [] { OutTextXY(0, 0, "x"); }},
+      {"SetBkColor", [] { SetBkColor(3); }},
   };
   for (const auto& [name, draw] : drawings) {
     const uint64_t before = Video().generation;
@@ -569,6 +614,10 @@ TEST_F(GraphicsScreen, ClearingBlanksEveryDrawingWhereverItLies) {
       {"right column", [] { Line(639, -3, 639, 490); }},
       {"clipped slant", [] { Line(600, 400, 700, 520); }},
       {"slant inside", [] { Line(1, 478, 638, 1); }},
+      {"path at the corner",
+       [] {
+         Polyline(std::vector<PathPoint>{{639, 470}, {639, 479}, {630, 479}});
+       }},
       {"circle at a corner", [] { Circle(0, 479, 9); }},
       {"text inside", [] { OutTextXY(624, 472, "AB"); }},
       {"text clipped", [] { OutTextXY(636, -4, "WW"); }},
@@ -595,6 +644,10 @@ TEST_F(GraphicsScreen, ABarFilledAgainCoversWhateverWasDrawnIntoIt) {
       {"row drawn backwards", [] { Line(80, 61, 30, 61); }},
       {"column", [] { Line(45, 20, 45, 300); }},
       {"slant", [] { Line(0, 0, 100, 100); }},
+      {"path",
+       [] {
+         Polyline(std::vector<PathPoint>{{20, 30}, {20, 45}, {50, 45}});
+       }},
       {"circle", [] { Circle(60, 70, 5); }},
       {"text", [] { OutTextXY(30, 80, "AB"); }},
       {"text clipped at the edge", [] { OutTextXY(-4, 90, "WW"); }},
@@ -645,6 +698,10 @@ TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
       {"column clipped", [] { Line(639, -3, 639, 490); }},
       {"slant", [] { Line(0, 0, 100, 191); }},
       {"slant clipped", [] { Line(600, 400, 700, 520); }},
+      {"path",
+       [] {
+         Polyline(std::vector<PathPoint>{{20, 140}, {20, 150}, {40, 150}, {40, 160}});
+       }},
       {"circle", [] { Circle(300, 250, 40); }},
       {"circle at a corner", [] { Circle(0, 479, 9); }},
       {"text", [] { OutTextXY(30, 63, "AB"); }},
