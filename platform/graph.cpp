@@ -734,9 +734,10 @@ TextOutcome& OutcomeAt(int x, int y) {
 }
 static_assert(kTextOutcomes == 64);  // the hash's top 6 bits
 
-// PutText, or the pixels it gave last time over the same background.
-void PutTextRemembered(uint8_t* at, int x, int y, std::string_view text, uint8_t shown,
-                       size_t width) {
+// PutText, or the pixels it gave last time over the same background. Returns what the box
+// shows now where that is kept, null where it is not.
+const std::vector<uint8_t>* PutTextRemembered(uint8_t* at, int x, int y, std::string_view text,
+                                              uint8_t shown, size_t width) {
   TextOutcome& outcome = OutcomeAt(x, y);
   const bool same =
       outcome.x == x && outcome.y == y && outcome.shown == shown && outcome.text == text;
@@ -747,18 +748,19 @@ void PutTextRemembered(uint8_t* at, int x, int y, std::string_view text, uint8_t
     outcome.text = text;
     outcome.kept = false;
     PutText(at, text, shown);
-    return;
+    return nullptr;
   }
   if (outcome.kept && BoxShows(at, width, outcome.before.data())) {
     for (size_t row = 0; row < 8; ++row) {
       detail::CopyRow(at + row * kScreenWidth, outcome.after.data() + row * width, width);
     }
-    return;
+    return &outcome.after;
   }
   KeepBox(at, width, outcome.before);
   PutText(at, text, shown);
   KeepBox(at, width, outcome.after);
   outcome.kept = true;
+  return &outcome.after;
 }
 
 }  // namespace
@@ -790,7 +792,7 @@ void OutTextXY(int x, int y, std::string_view text) {
       if (slot == nullptr ||
           (!TextRowsUntouched(y, readerOf(slot)) && !BoxShows(at, boxWidth, slot->box.data()))) {
         NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7, shown);
-        PutTextRemembered(at, x, y, text, shown, boxWidth);
+        const std::vector<uint8_t>* shows = PutTextRemembered(at, x, y, text, shown, boxWidth);
         if (slot == nullptr) {
           slot = oldest;
           slot->x = x;
@@ -798,7 +800,11 @@ void OutTextXY(int x, int y, std::string_view text) {
           slot->shown = shown;
           slot->text = text;
         }
-        KeepBox(at, boxWidth, slot->box);
+        if (shows != nullptr) {
+          slot->box = *shows;
+        } else {
+          KeepBox(at, boxWidth, slot->box);
+        }
       }
       ForgetTextRows(y, readerOf(slot));
       slot->lastUse = ++recent.uses;
