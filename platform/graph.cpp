@@ -185,8 +185,9 @@ void ForgetStandingBars() {
   gStanding = StandingBars{};
 }
 
+// After a clear, for every reader but the clear itself.
 void MarkAllRowsDrawn() {
-  detail::rowsDrawn.fill(0xFF);
+  detail::rowsDrawn.fill(static_cast<uint8_t>(~detail::kClearReader));
 }
 
 // Pixels of left..right, top..bottom are about to be set to `shown` (some or all of them).
@@ -317,14 +318,27 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
   }
 }
 
+bool DrawnSinceClear(int y) {
+  return (detail::rowsDrawn[static_cast<size_t>(y)] & detail::kClearReader) != 0;
+}
+
+// The rows of the drawn box that were drawn on: a screen of text lines leaves many rows between
+// them as they were.
 void ClearPixels() {
   const DrawnBox& box = Drawn();
   if (box.left == 0 && box.right == kScreenWidth - 1) {
-    std::memset(PixelAt(0, box.top), 0,
-                static_cast<size_t>(box.bottom - box.top + 1) * kScreenWidth);
+    for (int y = box.top; y <= box.bottom; ++y) {
+      if (!DrawnSinceClear(y)) continue;
+      int last = y;
+      while (last < box.bottom && DrawnSinceClear(last + 1)) ++last;
+      std::memset(PixelAt(0, y), 0, static_cast<size_t>(last - y + 1) * kScreenWidth);
+      y = last;
+    }
   } else if (box.left <= box.right) {
     for (int y = box.top; y <= box.bottom; ++y) {
-      std::memset(PixelAt(box.left, y), 0, static_cast<size_t>(box.right - box.left + 1));
+      if (DrawnSinceClear(y)) {
+        std::memset(PixelAt(box.left, y), 0, static_cast<size_t>(box.right - box.left + 1));
+      }
     }
   }
   Drawn() = DrawnBox{};
@@ -664,7 +678,7 @@ constexpr size_t kShownTexts = 4;
 // Each text kept has its own bit of the row marks: the rows of its box not drawn on since it was
 // kept show it still, without a look at their pixels.
 constexpr uint8_t kFirstTextReader = 2;
-static_assert((kFirstTextReader << (kShownTexts - 1)) <= 0x80);
+static_assert((kFirstTextReader << (kShownTexts - 1)) < detail::kClearReader);
 
 // Whether none of the 8 rows from `y` on was drawn on since `reader` forgot them.
 bool TextRowsUntouched(int y, uint8_t reader) {

@@ -57,6 +57,9 @@ extern const uint8_t* openScreenPixels;
 // cell lines have the lowest bit; the graphics operations keep the others.
 extern std::array<uint8_t, kScreenHeight> rowsDrawn;
 constexpr uint8_t kCellLineReader = 1;
+// A clear reads the marks too: a row whose bit of it stays clear was not drawn on since the last
+// clear, and shows colour 0 still.
+constexpr uint8_t kClearReader = 0x80;
 inline bool RowDrawn(int y, uint8_t reader) {
   return (rowsDrawn[static_cast<size_t>(y)] & reader) != 0;
 }

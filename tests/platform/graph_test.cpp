@@ -611,6 +611,14 @@ TEST_F(GraphicsScreen, ClearingBlanksEveryDrawingWhereverItLies) {
        }},
       {"bottom row", [] { Line(-10, 479, 700, 479); }},
       {"short row", [] { Line(630, 470, 639, 470); }},
+      {"rows apart across the screen",
+       [] {
+         for (const int y : {100, 102, 103, 105}) Line(0, y, 639, y);
+       }},
+      {"rows apart in a box",
+       [] {
+         for (const int y : {200, 202, 203, 205}) Line(10, y, 300, y);
+       }},
       {"right column", [] { Line(639, -3, 639, 490); }},
       {"clipped slant", [] { Line(600, 400, 700, 520); }},
       {"slant inside", [] { Line(1, 478, 638, 1); }},
@@ -716,7 +724,9 @@ TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
     Bar(0, 0, 639, 479);
     SetColor(14);
     SetFillStyle(kSolidFill, 9);
-    for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      detail::ForgetRowDrawn(y, static_cast<uint8_t>(~detail::kClearReader));
+    }
     const auto before = Video().pixels;
     draw();
     int changedRows = 0;
@@ -728,8 +738,9 @@ TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
       }
       ++changedRows;
       // A text wholly on the screen keeps its box, and has looked at its rows: only its own
-      // reader's bit may be clear.
-      const int marked = std::popcount(detail::rowsDrawn[static_cast<size_t>(y)]);
+      // reader's bit may be clear; and a clear's own bit is clear after a clear.
+      const int marked = std::popcount(
+          static_cast<uint8_t>(detail::rowsDrawn[static_cast<size_t>(y)] | detail::kClearReader));
       EXPECT_GE(marked, std::string_view(name) == "text" ? 7 : 8) << "row " << y;
       EXPECT_TRUE(detail::RowDrawn(y, detail::kCellLineReader)) << "row " << y;
     }
