@@ -171,6 +171,18 @@ struct StandingBars {
 
 constinit StandingBars gStanding;
 
+// The bars of the last Bars, while nothing has been drawn since (the screen's generation has not
+// moved on): the same bars in the same colour again would change no pixel. A falling piece's
+// cells are filled as it lands and again as it settles.
+struct LastBars {
+  uint64_t generation = ~uint64_t{0};
+  uint8_t shown = 0;
+  size_t count = 0;
+  std::array<BarBounds, 8> bars{};
+};
+
+constinit LastBars gLastBars;
+
 // Pixels set to a bar's own colour leave it standing as it was.
 [[gnu::noinline]] void DrawnOverStanding(int left, int right, int top, int bottom, uint8_t shown) {
   for (StandingBar& bar : gStanding.bars) {
@@ -291,7 +303,8 @@ void Plot(int64_t x, int64_t y, uint8_t shown) {
 // Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
 // once, not in every row, for the walls' long narrow bars. A narrow span takes a store or two a
 // row, as few as the loop's own instructions: those rows go four at a time.
-void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
+[[gnu::always_inline]] inline void FillRect(int left, int right, int top, int bottom,
+                                            uint8_t shown) {
   const auto count = static_cast<size_t>(right - left + 1);
   uint8_t* at = PixelAt(left, top);
   uint8_t* const end = PixelAt(left, bottom) + kScreenWidth;
@@ -410,6 +423,7 @@ void ResetGraphicsState() {
   Drawn() = DrawnBox{};
   ForgetStandingBars();
   MarkAllRowsDrawn();
+  gLastBars = LastBars{};
   video.backgroundHue = 0;
   detail::ResetScreenTimeline();
   ++video.generation;
@@ -485,21 +499,77 @@ void SetFillStyle(int pattern, int color) {
   Graphics().fillColor = color;
 }
 
-void Bar(int x1, int y1, int x2, int y2) {
-  RequireOpenScreen();
+namespace {
+
+// A bar's corners, in either order, clipped to the screen: empty where left > right or
+// top > bottom.
+[[gnu::always_inline]] inline DrawnBox OnScreenPart(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  const int left = std::max(x1, 0);
-  const int right = std::min(x2, kScreenWidth - 1);
-  const int top = std::max(y1, 0);
-  const int bottom = std::min(y2, kScreenHeight - 1);
+  return {std::max(x1, 0), std::min(x2, kScreenWidth - 1), std::max(y1, 0),
+          std::min(y2, kScreenHeight - 1)};
+}
+
+bool Empty(const DrawnBox& box) {
+  return box.left > box.right || box.top > box.bottom;
+}
+
+bool SameBarsAsLast(std::span<const BarBounds> bars, uint8_t shown) {
+  const LastBars& last = gLastBars;
+  if (last.generation != Video().generation || last.shown != shown || last.count != bars.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const BarBounds& a = bars[i];
+    const BarBounds& b = last.bars[i];
+    if (a.x1 != b.x1 || a.y1 != b.y1 || a.x2 != b.x2 || a.y2 != b.y2) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Bar(int x1, int y1, int x2, int y2) {
+  RequireOpenScreen();
+  const DrawnBox bar = OnScreenPart(x1, y1, x2, y2);
   const uint8_t shown = Shown(Graphics().fillColor);
-  if (left <= right && top <= bottom && !StandsAlready(left, right, top, bottom, shown)) {
-    NoteDrawn(left, right, top, bottom, shown);
-    FillRect(left, right, top, bottom, shown);
-    NoteStanding(left, right, top, bottom, shown);
+  if (!Empty(bar) && !StandsAlready(bar.left, bar.right, bar.top, bar.bottom, shown)) {
+    NoteDrawn(bar.left, bar.right, bar.top, bar.bottom, shown);
+    FillRect(bar.left, bar.right, bar.top, bar.bottom, shown);
+    NoteStanding(bar.left, bar.right, bar.top, bar.bottom, shown);
   }
   Changed();
+}
+
+// Bars of one colour give the same pixels in any order. Those too small to be kept standing are
+// noted as drawn together, by the box around them all: a piece's cells cover every row of it.
+void Bars(std::span<const BarBounds> bars) {
+  if (bars.empty()) return;
+  RequireOpenScreen();
+  const uint8_t shown = Shown(Graphics().fillColor);
+  if (!SameBarsAsLast(bars, shown)) {
+    DrawnBox around;
+    for (const BarBounds& corners : bars) {
+      const DrawnBox bar = OnScreenPart(corners.x1, corners.y1, corners.x2, corners.y2);
+      if (Empty(bar)) continue;
+      if (BigEnoughToStand(bar.left, bar.right, bar.top, bar.bottom)) {
+        Bar(corners.x1, corners.y1, corners.x2, corners.y2);
+        continue;
+      }
+      FillRect(bar.left, bar.right, bar.top, bar.bottom, shown);
+      around.left = std::min(around.left, bar.left);
+      around.right = std::max(around.right, bar.right);
+      around.top = std::min(around.top, bar.top);
+      around.bottom = std::max(around.bottom, bar.bottom);
+    }
+    if (!Empty(around)) NoteDrawn(around.left, around.right, around.top, around.bottom, shown);
+  }
+  Changed();
+  LastBars& last = gLastBars;
+  last.generation = bars.size() <= last.bars.size() ? Video().generation : ~uint64_t{0};
+  last.shown = shown;
+  last.count = std::min(bars.size(), last.bars.size());
+  std::copy_n(bars.begin(), last.count, last.bars.begin());
 }
 
 namespace {

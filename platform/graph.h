@@ -31,6 +31,11 @@ void SetBkColor(int color);
 int GetBkColor();
 void SetFillStyle(int pattern, int color);
 void Bar(int x1, int y1, int x2, int y2);
+struct BarBounds {
+  int x1, y1, x2, y2;
+};
+// A Bar for each: the same pixels, in fewer instructions for many small ones (a piece's cells).
+void Bars(std::span<const BarBounds> bars);
 void Line(int x1, int y1, int x2, int y2);
 struct PathPoint {
   int x, y;

@@ -156,7 +156,12 @@ template <typename S>
 void FillCells(const S& s) {
   constexpr int h = S::kCellHalfSize;
   platform::SetFillStyle(platform::kSolidFill, platform::GetColor());
-  for (const Point& cell : s.cells) platform::Bar(cell.x - h, cell.y - h, cell.x + h, cell.y + h);
+  std::array<platform::BarBounds, S::kCellCount> squares;
+  for (size_t i = 0; i < squares.size(); ++i) {
+    const Point cell = s.cells[i];
+    squares[i] = {cell.x - h, cell.y - h, cell.x + h, cell.y + h};
+  }
+  platform::Bars(squares);
 }
 
 // The screen is the playing field: a cell may stand where its centre and the top two pixel rows

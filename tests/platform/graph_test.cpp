@@ -262,6 +262,76 @@ TEST_F(GraphicsScreen, APathLeavesWhatItsLinesLeave) {
   }
 }
 
+// Bars fill what a Bar for each fills, and mark every row those mark (the rows between them as
+// well), whether they are a piece's cells, given corner by corner in any order, clipped, or
+// large enough to be kept standing.
+TEST_F(GraphicsScreen, BarsLeaveWhatTheirBarsLeave) {
+  const std::vector<std::pair<const char*, std::vector<BarBounds>>> batches = {
+      {"a piece's cells", {{183, 30, 195, 42}, {183, 44, 195, 56}, {197, 44, 209, 56}}},
+      {"corners in any order", {{20, 20, 10, 10}, {30, 40, 35, 32}}},
+      {"over the edges", {{-5, 470, 6, 500}, {630, -9, 700, 4}}},
+      {"a large one among them", {{300, 300, 400, 400}, {290, 290, 295, 295}}},
+      {"none", {}},
+  };
+  for (const auto& [name, batch] : batches) {
+    SCOPED_TRACE(name);
+    std::array<uint8_t, kScreenHeight> marks[2];
+    std::vector<uint8_t> pixels[2];
+    for (int together = 0; together < 2; ++together) {
+      SetFillStyle(kSolidFill, 3);
+      Bar(0, 0, 639, 479);
+      for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
+      SetFillStyle(kSolidFill, 13);
+      if (together == 1) {
+        Bars(batch);
+      } else {
+        for (const BarBounds& bar : batch) Bar(bar.x1, bar.y1, bar.x2, bar.y2);
+      }
+      marks[together] = detail::rowsDrawn;
+      pixels[together].assign(Video().pixels.begin(), Video().pixels.end());
+    }
+    EXPECT_EQ(pixels[1], pixels[0]);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const auto row = static_cast<size_t>(y);
+      EXPECT_EQ(marks[0][row] & ~marks[1][row], 0) << "row " << y;
+    }
+    EXPECT_EQ(PixelsOfColor(13).empty(), batch.empty());
+  }
+}
+
+// The same Bars again with nothing drawn since change no pixel and may be passed over; after any
+// drawing, a clear or in another colour they fill again.
+TEST_F(GraphicsScreen, BarsAgainFillOverWhateverWasDrawnSince) {
+  const std::vector<BarBounds> cells = {{100, 100, 112, 112}, {100, 114, 112, 126}};
+  const std::vector<std::pair<const char*, void (*)()>> drawings = {
+      {"line", [] { Line(90, 106, 130, 106); }},
+      {"text", [] { OutTextXY(100, 116, "AB"); }},
+      {"bar", [] { Bar(104, 104, 106, 120); }},
+      {"clear", [] { ClearDevice(); }},
+      {"bars in another colour",
+       [] {
+         Bars(std::vector<BarBounds>{{105, 105, 108, 118}});
+       }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    SCOPED_TRACE(name);
+    SetFillStyle(kSolidFill, 5);
+    Bars(cells);
+    SetColor(9);
+    SetFillStyle(kSolidFill, 9);
+    draw();
+    SetFillStyle(kSolidFill, 5);
+    Bars(cells);
+    EXPECT_EQ(PixelsOfColor(5).size(), 2u * 13u * 13u);
+    ClearDevice();
+  }
+  SetFillStyle(kSolidFill, 5);
+  Bars(cells);
+  SetFillStyle(kSolidFill, 6);
+  Bars(cells);
+  EXPECT_EQ(PixelsOfColor(6).size(), 2u * 13u * 13u);
+}
+
 TEST_F(GraphicsScreen, LineFarOutsideDrawsNothingAndDoesNotCrash) {
   Line(-30000, -30000, 30000, -20000);
   Line(32767, 32767, -32768, 32767);
@@ -534,6 +604,10 @@ TEST_F(GraphicsScreen, EveryDrawingMovesTheGeneration) {
       {"Bar", [] { Bar(1, 1, 2, 2); }},
       {"Line", [] { Line(1, 1, 2, 2); }},
       {"Circle", [] { Circle(50, 50, 5); }},
+      {"Bars",
+       [] {
+         Bars(std::vector<BarBounds>{{1, 1, 2, 2}});
+       }},
       {"Polyline",
        [] {
          Polyline(std::vector<PathPoint>{{1, 1}, {1, 5}});
@@ -622,6 +696,10 @@ TEST_F(GraphicsScreen, ClearingBlanksEveryDrawingWhereverItLies) {
       {"right column", [] { Line(639, -3, 639, 490); }},
       {"clipped slant", [] { Line(600, 400, 700, 520); }},
       {"slant inside", [] { Line(1, 478, 638, 1); }},
+      {"bars at the corners",
+       [] {
+         Bars(std::vector<BarBounds>{{-5, -5, 3, 3}, {636, 476, 700, 500}});
+       }},
       {"path at the corner",
        [] {
          Polyline(std::vector<PathPoint>{{639, 470}, {639, 479}, {630, 479}});
@@ -660,6 +738,10 @@ TEST_F(GraphicsScreen, ABarFilledAgainCoversWhateverWasDrawnIntoIt) {
       {"text", [] { OutTextXY(30, 80, "AB"); }},
       {"text clipped at the edge", [] { OutTextXY(-4, 90, "WW"); }},
       {"small bar", [] { Bar(50, 100, 52, 102); }},
+      {"small bars",
+       [] {
+         Bars(std::vector<BarBounds>{{50, 100, 52, 102}, {60, 110, 62, 112}});
+       }},
       {"other large bar over its corner", [] { Bar(-10, -10, 60, 60); }},
   };
   for (const auto& [name, draw] : drawings) {
@@ -700,6 +782,10 @@ TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
       {"bar", [] { Bar(10, 60, 200, 133); }},
       {"bar over the edges", [] { Bar(-5, 470, 700, 500); }},
       {"bar of one row", [] { Bar(3, 64, 3, 64); }},
+      {"bars",
+       [] {
+         Bars(std::vector<BarBounds>{{20, 300, 32, 312}, {20, 314, 32, 326}});
+       }},
       {"row", [] { Line(30, 127, 80, 127); }},
       {"row drawn backwards and clipped", [] { Line(700, 128, -20, 128); }},
       {"column", [] { Line(45, 20, 45, 300); }},
