@@ -300,6 +300,68 @@ void Plot(int64_t x, int64_t y, uint8_t shown) {
   *PixelAt(x, y) = shown;
 }
 
+// Up to 16 rows of 8 to 16 pixels from `at`, each in two overlapping words, falling through from
+// the number of rows: no loop to control for a piece's cell.
+inline void FillFewNarrowRows(uint8_t* at, size_t count, size_t rows, uint64_t word) {
+  uint8_t* const tail = at + count - 8;
+  const auto row = [at, tail, word](size_t r) {
+    std::memcpy(at + r * kScreenWidth, &word, 8);
+    std::memcpy(tail + r * kScreenWidth, &word, 8);
+  };
+  switch (rows) {
+    case 16:
+      row(15);
+      [[fallthrough]];
+    case 15:
+      row(14);
+      [[fallthrough]];
+    case 14:
+      row(13);
+      [[fallthrough]];
+    case 13:
+      row(12);
+      [[fallthrough]];
+    case 12:
+      row(11);
+      [[fallthrough]];
+    case 11:
+      row(10);
+      [[fallthrough]];
+    case 10:
+      row(9);
+      [[fallthrough]];
+    case 9:
+      row(8);
+      [[fallthrough]];
+    case 8:
+      row(7);
+      [[fallthrough]];
+    case 7:
+      row(6);
+      [[fallthrough]];
+    case 6:
+      row(5);
+      [[fallthrough]];
+    case 5:
+      row(4);
+      [[fallthrough]];
+    case 4:
+      row(3);
+      [[fallthrough]];
+    case 3:
+      row(2);
+      [[fallthrough]];
+    case 2:
+      row(1);
+      [[fallthrough]];
+    case 1:
+      row(0);
+      break;
+    default:
+      break;
+  }
+}
+
 // Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
 // once, not in every row, for the walls' long narrow bars. A narrow span takes a store or two a
 // row, as few as the loop's own instructions: those rows go four at a time.
@@ -312,6 +374,11 @@ void Plot(int64_t x, int64_t y, uint8_t shown) {
   if (count > 16) {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   } else if (count >= 8) {
+    const auto rows = static_cast<size_t>(bottom - top + 1);
+    if (rows <= 16) {
+      FillFewNarrowRows(at, count, rows, word);
+      return;
+    }
 #pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) {
       std::memcpy(at, &word, 8);

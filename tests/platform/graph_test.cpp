@@ -148,6 +148,24 @@ TEST_F(GraphicsScreen, RowsOfEveryWidthAreFilledExactly) {
   }
 }
 
+// Narrow bars are filled without a loop up to some height: every height of every narrow width
+// sets its pixels and not one beside them.
+TEST_F(GraphicsScreen, NarrowBarsOfEveryHeightAreFilledExactly) {
+  for (const int width : {8, 13, 16}) {
+    for (int height = 1; height <= 20; ++height) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", height " + std::to_string(height));
+      ClearDevice();
+      SetFillStyle(kSolidFill, 9);
+      Bar(100, 50, 100 + width - 1, 50 + height - 1);
+      std::set<Pixel> expected;
+      for (int y = 50; y < 50 + height; ++y) {
+        for (int x = 100; x < 100 + width; ++x) expected.insert({x, y});
+      }
+      ASSERT_EQ(PixelsOfColor(9), expected);
+    }
+  }
+}
+
 struct LineCase {
   int x1, y1, x2, y2;
 };
