@@ -124,13 +124,6 @@ inline void FillRow(uint8_t* at, size_t count, uint8_t shown) {
   }
 }
 
-// `count` pixels of one column, from `at` down.
-inline void FillColumn(uint8_t* at, size_t count, uint8_t shown) {
-  uint8_t* const end = at + count * kScreenWidth;
-#pragma GCC unroll 4
-  for (; at != end; at += kScreenWidth) *at = shown;
-}
-
 // The box around every pixel drawn since the screen was last all colour 0: a clear need not
 // fill the rest. The games clear a screen that is blank already several times between two
 // games, and draw little of the rest on the left and the right.
@@ -300,66 +293,131 @@ void Plot(int64_t x, int64_t y, uint8_t shown) {
   *PixelAt(x, y) = shown;
 }
 
-// Up to 16 rows of 8 to 16 pixels from `at`, each in two overlapping words, falling through from
-// the number of rows: no loop to control for a piece's cell.
-inline void FillFewNarrowRows(uint8_t* at, size_t count, size_t rows, uint64_t word) {
-  uint8_t* const tail = at + count - 8;
-  const auto row = [at, tail, word](size_t r) {
-    std::memcpy(at + r * kScreenWidth, &word, 8);
-    std::memcpy(tail + r * kScreenWidth, &word, 8);
-  };
-  switch (rows) {
+// op(r) for every r below n (at most kMostUnlooped), by falling through a switch from n: no
+// loop to control for the few rows of a piece's cell or the pixels of an outline's side.
+constexpr size_t kMostUnlooped = 32;
+template <typename Op>
+[[gnu::always_inline]] inline void ForEachBelow(size_t n, Op op) {
+  switch (n) {
+    case 32:
+      op(31);
+      [[fallthrough]];
+    case 31:
+      op(30);
+      [[fallthrough]];
+    case 30:
+      op(29);
+      [[fallthrough]];
+    case 29:
+      op(28);
+      [[fallthrough]];
+    case 28:
+      op(27);
+      [[fallthrough]];
+    case 27:
+      op(26);
+      [[fallthrough]];
+    case 26:
+      op(25);
+      [[fallthrough]];
+    case 25:
+      op(24);
+      [[fallthrough]];
+    case 24:
+      op(23);
+      [[fallthrough]];
+    case 23:
+      op(22);
+      [[fallthrough]];
+    case 22:
+      op(21);
+      [[fallthrough]];
+    case 21:
+      op(20);
+      [[fallthrough]];
+    case 20:
+      op(19);
+      [[fallthrough]];
+    case 19:
+      op(18);
+      [[fallthrough]];
+    case 18:
+      op(17);
+      [[fallthrough]];
+    case 17:
+      op(16);
+      [[fallthrough]];
     case 16:
-      row(15);
+      op(15);
       [[fallthrough]];
     case 15:
-      row(14);
+      op(14);
       [[fallthrough]];
     case 14:
-      row(13);
+      op(13);
       [[fallthrough]];
     case 13:
-      row(12);
+      op(12);
       [[fallthrough]];
     case 12:
-      row(11);
+      op(11);
       [[fallthrough]];
     case 11:
-      row(10);
+      op(10);
       [[fallthrough]];
     case 10:
-      row(9);
+      op(9);
       [[fallthrough]];
     case 9:
-      row(8);
+      op(8);
       [[fallthrough]];
     case 8:
-      row(7);
+      op(7);
       [[fallthrough]];
     case 7:
-      row(6);
+      op(6);
       [[fallthrough]];
     case 6:
-      row(5);
+      op(5);
       [[fallthrough]];
     case 5:
-      row(4);
+      op(4);
       [[fallthrough]];
     case 4:
-      row(3);
+      op(3);
       [[fallthrough]];
     case 3:
-      row(2);
+      op(2);
       [[fallthrough]];
     case 2:
-      row(1);
+      op(1);
       [[fallthrough]];
     case 1:
-      row(0);
-      break;
+      op(0);
+      [[fallthrough]];
     default:
       break;
   }
+}
+
+// `count` pixels of one column, from `at` down.
+inline void FillColumn(uint8_t* at, size_t count, uint8_t shown) {
+  if (count <= kMostUnlooped) {
+    ForEachBelow(count, [at, shown](size_t r) { at[r * kScreenWidth] = shown; });
+    return;
+  }
+  uint8_t* const end = at + count * kScreenWidth;
+#pragma GCC unroll 4
+  for (; at != end; at += kScreenWidth) *at = shown;
+}
+
+// Rows of 8 to 16 pixels from `at`, each in two overlapping words.
+inline void FillFewNarrowRows(uint8_t* at, size_t count, size_t rows, uint64_t word) {
+  uint8_t* const tail = at + count - 8;
+  ForEachBelow(rows, [at, tail, word](size_t r) {
+    std::memcpy(at + r * kScreenWidth, &word, 8);
+    std::memcpy(tail + r * kScreenWidth, &word, 8);
+  });
 }
 
 // Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
@@ -375,7 +433,7 @@ inline void FillFewNarrowRows(uint8_t* at, size_t count, size_t rows, uint64_t w
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   } else if (count >= 8) {
     const auto rows = static_cast<size_t>(bottom - top + 1);
-    if (rows <= 16) {
+    if (rows <= kMostUnlooped) {
       FillFewNarrowRows(at, count, rows, word);
       return;
     }

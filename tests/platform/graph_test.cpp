@@ -148,20 +148,33 @@ TEST_F(GraphicsScreen, RowsOfEveryWidthAreFilledExactly) {
   }
 }
 
-// Narrow bars are filled without a loop up to some height: every height of every narrow width
-// sets its pixels and not one beside them.
-TEST_F(GraphicsScreen, NarrowBarsOfEveryHeightAreFilledExactly) {
-  for (const int width : {8, 13, 16}) {
-    for (int height = 1; height <= 20; ++height) {
-      SCOPED_TRACE("width " + std::to_string(width) + ", height " + std::to_string(height));
-      ClearDevice();
-      SetFillStyle(kSolidFill, 9);
-      Bar(100, 50, 100 + width - 1, 50 + height - 1);
-      std::set<Pixel> expected;
-      for (int y = 50; y < 50 + height; ++y) {
-        for (int x = 100; x < 100 + width; ++x) expected.insert({x, y});
+// Narrow bars and columns are filled without a loop up to some height: every height of every
+// narrow width, a bar's or a line's, sets its pixels and not one beside them.
+TEST_F(GraphicsScreen, NarrowBarsAndColumnsOfEveryHeightAreFilledExactly) {
+  const std::vector<std::pair<const char*, void (*)(int width, int height)>> drawings = {
+      {"bar", [](int width, int height) { Bar(100, 50, 100 + width - 1, 50 + height - 1); }},
+      {"line", [](int, int height) { Line(100, 50 + height - 1, 100, 50); }},
+      {"path",
+       [](int, int height) {
+         Polyline(std::vector<PathPoint>{{100, 50}, {100, 50 + height - 1}});
+       }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    for (const int width : {1, 8, 13, 16}) {
+      if (std::string_view(name) != "bar" && width != 1) continue;
+      for (int height = 1; height <= 40; ++height) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(width) + " wide, " +
+                     std::to_string(height) + " high");
+        ClearDevice();
+        SetColor(9);
+        SetFillStyle(kSolidFill, 9);
+        draw(width, height);
+        std::set<Pixel> expected;
+        for (int y = 50; y < 50 + height; ++y) {
+          for (int x = 100; x < 100 + width; ++x) expected.insert({x, y});
+        }
+        ASSERT_EQ(PixelsOfColor(9), expected);
       }
-      ASSERT_EQ(PixelsOfColor(9), expected);
     }
   }
 }
