@@ -256,6 +256,23 @@ TEST_F(GraphicsScreen, ClippedLineKeepsTheOnScreenPixelsOfTheWholeLine) {
   }
 }
 
+struct ScreenAndMarks {
+  std::vector<uint8_t> pixels;
+  std::array<uint8_t, kScreenHeight> marks;
+};
+
+// What `draw` leaves, filling in `fillColor`, on a screen all colour 3 whose row marks every
+// reader has just cleared.
+template <typename Draw>
+ScreenAndMarks AfterDrawingOnAFilledScreen(int fillColor, Draw draw) {
+  SetFillStyle(kSolidFill, 3);
+  Bar(0, 0, 639, 479);
+  for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
+  SetFillStyle(kSolidFill, fillColor);
+  draw();
+  return {{Video().pixels.begin(), Video().pixels.end()}, detail::rowsDrawn};
+}
+
 // A path is drawn as a whole where it lies on the screen, and line by line where it does not:
 // either way it leaves the pixels and the row marks its lines would leave one after the other.
 TEST_F(GraphicsScreen, APathLeavesWhatItsLinesLeave) {
@@ -270,25 +287,15 @@ TEST_F(GraphicsScreen, APathLeavesWhatItsLinesLeave) {
   };
   for (const auto& [name, path] : paths) {
     SCOPED_TRACE(name);
-    std::array<uint8_t, kScreenHeight> marks[2];
-    std::vector<uint8_t> pixels[2];
-    for (int byPath = 0; byPath < 2; ++byPath) {
-      SetFillStyle(kSolidFill, 3);
-      Bar(0, 0, 639, 479);
-      for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
-      SetColor(14);
-      if (byPath == 1) {
-        Polyline(path);
-      } else {
-        for (size_t i = 1; i < path.size(); ++i) {
-          Line(path[i - 1].x, path[i - 1].y, path[i].x, path[i].y);
-        }
+    SetColor(14);
+    const ScreenAndMarks byLines = AfterDrawingOnAFilledScreen(14, [&path] {
+      for (size_t i = 1; i < path.size(); ++i) {
+        Line(path[i - 1].x, path[i - 1].y, path[i].x, path[i].y);
       }
-      marks[byPath] = detail::rowsDrawn;
-      pixels[byPath].assign(Video().pixels.begin(), Video().pixels.end());
-    }
-    EXPECT_EQ(pixels[1], pixels[0]);
-    EXPECT_EQ(marks[1], marks[0]);
+    });
+    const ScreenAndMarks byPath = AfterDrawingOnAFilledScreen(14, [&path] { Polyline(path); });
+    EXPECT_EQ(byPath.pixels, byLines.pixels);
+    EXPECT_EQ(byPath.marks, byLines.marks);
     EXPECT_EQ(PixelsOfColor(14).empty(), path.size() < 2);
   }
 }
@@ -306,25 +313,13 @@ TEST_F(GraphicsScreen, BarsLeaveWhatTheirBarsLeave) {
   };
   for (const auto& [name, batch] : batches) {
     SCOPED_TRACE(name);
-    std::array<uint8_t, kScreenHeight> marks[2];
-    std::vector<uint8_t> pixels[2];
-    for (int together = 0; together < 2; ++together) {
-      SetFillStyle(kSolidFill, 3);
-      Bar(0, 0, 639, 479);
-      for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
-      SetFillStyle(kSolidFill, 13);
-      if (together == 1) {
-        Bars(batch);
-      } else {
-        for (const BarBounds& bar : batch) Bar(bar.x1, bar.y1, bar.x2, bar.y2);
-      }
-      marks[together] = detail::rowsDrawn;
-      pixels[together].assign(Video().pixels.begin(), Video().pixels.end());
-    }
-    EXPECT_EQ(pixels[1], pixels[0]);
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const auto row = static_cast<size_t>(y);
-      EXPECT_EQ(marks[0][row] & ~marks[1][row], 0) << "row " << y;
+    const ScreenAndMarks oneByOne = AfterDrawingOnAFilledScreen(13, [&batch] {
+      for (const BarBounds& bar : batch) Bar(bar.x1, bar.y1, bar.x2, bar.y2);
+    });
+    const ScreenAndMarks together = AfterDrawingOnAFilledScreen(13, [&batch] { Bars(batch); });
+    EXPECT_EQ(together.pixels, oneByOne.pixels);
+    for (size_t row = 0; row < kScreenHeight; ++row) {
+      EXPECT_EQ(oneByOne.marks[row] & ~together.marks[row], 0) << "row " << row;
     }
     EXPECT_EQ(PixelsOfColor(13).empty(), batch.empty());
   }
