@@ -230,8 +230,11 @@ bool StandsAlready(int left, int right, int top, int bottom, uint8_t shown) {
   return false;
 }
 
-void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
-  if (!BigEnoughToStand(left, right, top, bottom)) return;
+// A box kept in sight among the standing bars, in a colour no drawing has: whatever is drawn
+// into it takes it away, as a clear does.
+constexpr uint8_t kWatched = 0xFF;
+
+void KeepStanding(int left, int right, int top, int bottom, uint8_t shown) {
   StandingBar* slot = nullptr;
   for (StandingBar& bar : gStanding.bars) {
     if (bar.right < bar.left) {
@@ -249,6 +252,10 @@ void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
   around.right = std::max(around.right, right);
   around.top = std::min(around.top, top);
   around.bottom = std::max(around.bottom, bottom);
+}
+
+void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
+  if (BigEnoughToStand(left, right, top, bottom)) KeepStanding(left, right, top, bottom, shown);
 }
 
 GraphicsState& Graphics() {
@@ -538,6 +545,17 @@ void EnterGraphics() {
 }  // namespace
 
 namespace detail {
+
+void WatchBox(int left, int right, int top, int bottom) {
+  KeepStanding(left, right, top, bottom, kWatched);
+}
+
+bool BoxUntouched(int left, int right, int top, int bottom) {
+  return std::ranges::any_of(gStanding.bars, [=](const StandingBar& bar) {
+    return bar.left == left && bar.right == right && bar.top == top && bar.bottom == bottom &&
+           bar.shown == kWatched;
+  });
+}
 
 void ResetGraphicsState() {
   Graphics() = GraphicsState{};

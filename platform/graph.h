@@ -55,6 +55,12 @@ extern const uint8_t* openScreenPixels;
 // Reports that no screen is open and ends the program, as every graphics operation does then.
 [[noreturn]] void GraphicsNotInitialized();
 
+// A box of the screen (left..right, top..bottom, on it) kept in sight: BoxUntouched holds while
+// nothing has been drawn into it since WatchBox and no clear came, so that it shows what it
+// showed then. A few boxes are kept at a time: one may be given up early, never kept too long.
+void WatchBox(int left, int right, int top, int bottom);
+bool BoxUntouched(int left, int right, int top, int bottom);
+
 // One mark for each pixel row of the screen, with a bit for each reader of the marks. Every
 // operation that may change a pixel of a row sets all the bits of its mark (a clear, of every
 // row's). A reader that keeps what it saw of a row clears its own bit of the row once it has
