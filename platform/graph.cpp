@@ -551,7 +551,7 @@ void WatchBox(int left, int right, int top, int bottom) {
 }
 
 bool BoxUntouched(int left, int right, int top, int bottom) {
-  return std::ranges::any_of(gStanding.bars, [=](const StandingBar& bar) {
+  return std::any_of(gStanding.bars.begin(), gStanding.bars.end(), [=](const StandingBar& bar) {
     return bar.left == left && bar.right == right && bar.top == top && bar.bottom == bottom &&
            bar.shown == kWatched;
   });
