@@ -52,13 +52,22 @@ inline uint16_t StepDelay(double timeScale, int32_t score) {
   return ScaledWait(timeScale, 600 - score / 100 + score / 330);
 }
 
+// The lines box shows the same for many pieces: while nothing has been drawn into it since it
+// showed this count, drawing it again would change no pixel, and it is passed over.
 inline void ShowScoreBoxes(const RoundResult& result) {
+  static int linesShown = -1;
+  const bool linesStand =
+      result.lines == linesShown && platform::detail::BoxUntouched(28, 160, 166, 180);
   platform::SetFillStyle(platform::kSolidFill, 15);
   platform::Bar(28, 146, 160, 160);
-  platform::Bar(28, 166, 160, 180);
+  if (!linesStand) platform::Bar(28, 166, 160, 180);
   platform::SetColor(0);
   platform::OutTextXY(30, 150, "Score:" + std::to_string(result.score));
-  platform::OutTextXY(30, 170, "Lines:" + std::to_string(result.lines));
+  if (!linesStand) {
+    platform::OutTextXY(30, 170, "Lines:" + std::to_string(result.lines));
+    platform::detail::WatchBox(28, 160, 166, 180);
+    linesShown = result.lines;
+  }
 }
 
 inline bool IsActionKey(const ActionKeys& keys, uint8_t key) {

@@ -164,6 +164,18 @@ struct StandingBars {
 
 constinit StandingBars gStanding;
 
+// The bars of the last Bars, while nothing has been drawn since (the screen's generation has not
+// moved on): the same bars in the same colour again would change no pixel. A falling piece's
+// cells are filled as it lands and again as it settles.
+struct LastBars {
+  uint64_t generation = ~uint64_t{0};
+  uint8_t shown = 0;
+  size_t count = 0;
+  std::array<BarBounds, 8> bars{};
+};
+
+constinit LastBars gLastBars;
+
 // Pixels set to a bar's own colour leave it standing as it was.
 [[gnu::noinline]] void DrawnOverStanding(int left, int right, int top, int bottom, uint8_t shown) {
   for (StandingBar& bar : gStanding.bars) {
@@ -178,8 +190,9 @@ void ForgetStandingBars() {
   gStanding = StandingBars{};
 }
 
+// After a clear, for every reader but the clear itself.
 void MarkAllRowsDrawn() {
-  detail::rowsDrawn.fill(0xFF);
+  detail::rowsDrawn.fill(static_cast<uint8_t>(~detail::kClearReader));
 }
 
 // Pixels of left..right, top..bottom are about to be set to `shown` (some or all of them).
@@ -217,8 +230,11 @@ bool StandsAlready(int left, int right, int top, int bottom, uint8_t shown) {
   return false;
 }
 
-void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
-  if (!BigEnoughToStand(left, right, top, bottom)) return;
+// A box kept in sight among the standing bars, in a colour no drawing has: whatever is drawn
+// into it takes it away, as a clear does.
+constexpr uint8_t kWatched = 0xFF;
+
+void KeepStanding(int left, int right, int top, int bottom, uint8_t shown) {
   StandingBar* slot = nullptr;
   for (StandingBar& bar : gStanding.bars) {
     if (bar.right < bar.left) {
@@ -236,6 +252,10 @@ void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
   around.right = std::max(around.right, right);
   around.top = std::min(around.top, top);
   around.bottom = std::max(around.bottom, bottom);
+}
+
+void NoteStanding(int left, int right, int top, int bottom, uint8_t shown) {
+  if (BigEnoughToStand(left, right, top, bottom)) KeepStanding(left, right, top, bottom, shown);
 }
 
 GraphicsState& Graphics() {
@@ -280,10 +300,138 @@ void Plot(int64_t x, int64_t y, uint8_t shown) {
   *PixelAt(x, y) = shown;
 }
 
+// op(r) for every r below n (at most kMostUnlooped), by falling through a switch from n: no
+// loop to control for the few rows of a piece's cell or the pixels of an outline's side.
+constexpr size_t kMostUnlooped = 32;
+template <typename Op>
+[[gnu::always_inline]] inline void ForEachBelow(size_t n, Op op) {
+  switch (n) {
+    case 32:
+      op(31);
+      [[fallthrough]];
+    case 31:
+      op(30);
+      [[fallthrough]];
+    case 30:
+      op(29);
+      [[fallthrough]];
+    case 29:
+      op(28);
+      [[fallthrough]];
+    case 28:
+      op(27);
+      [[fallthrough]];
+    case 27:
+      op(26);
+      [[fallthrough]];
+    case 26:
+      op(25);
+      [[fallthrough]];
+    case 25:
+      op(24);
+      [[fallthrough]];
+    case 24:
+      op(23);
+      [[fallthrough]];
+    case 23:
+      op(22);
+      [[fallthrough]];
+    case 22:
+      op(21);
+      [[fallthrough]];
+    case 21:
+      op(20);
+      [[fallthrough]];
+    case 20:
+      op(19);
+      [[fallthrough]];
+    case 19:
+      op(18);
+      [[fallthrough]];
+    case 18:
+      op(17);
+      [[fallthrough]];
+    case 17:
+      op(16);
+      [[fallthrough]];
+    case 16:
+      op(15);
+      [[fallthrough]];
+    case 15:
+      op(14);
+      [[fallthrough]];
+    case 14:
+      op(13);
+      [[fallthrough]];
+    case 13:
+      op(12);
+      [[fallthrough]];
+    case 12:
+      op(11);
+      [[fallthrough]];
+    case 11:
+      op(10);
+      [[fallthrough]];
+    case 10:
+      op(9);
+      [[fallthrough]];
+    case 9:
+      op(8);
+      [[fallthrough]];
+    case 8:
+      op(7);
+      [[fallthrough]];
+    case 7:
+      op(6);
+      [[fallthrough]];
+    case 6:
+      op(5);
+      [[fallthrough]];
+    case 5:
+      op(4);
+      [[fallthrough]];
+    case 4:
+      op(3);
+      [[fallthrough]];
+    case 3:
+      op(2);
+      [[fallthrough]];
+    case 2:
+      op(1);
+      [[fallthrough]];
+    case 1:
+      op(0);
+      [[fallthrough]];
+    default:
+      break;
+  }
+}
+
+// `count` pixels of one column, from `at` down.
+inline void FillColumn(uint8_t* at, size_t count, uint8_t shown) {
+  if (count <= kMostUnlooped) {
+    ForEachBelow(count, [at, shown](size_t r) { at[r * kScreenWidth] = shown; });
+    return;
+  }
+  uint8_t* const end = at + count * kScreenWidth;
+#pragma GCC unroll 4
+  for (; at != end; at += kScreenWidth) *at = shown;
+}
+
+// Rows of 8 to 16 pixels from `at`, each in two overlapping words.
+inline void FillFewNarrowRows(uint8_t* at, size_t count, size_t rows, uint64_t word) {
+  uint8_t* const tail = at + count - 8;
+  ForEachBelow(rows, [at, tail, word](size_t r) {
+    std::memcpy(at + r * kScreenWidth, &word, 8);
+    std::memcpy(tail + r * kScreenWidth, &word, 8);
+  });
+}
+
 // Pixels left..right of rows top..bottom, already clipped to the screen; the width is looked at
 // once, not in every row, for the walls' long narrow bars. A narrow span takes a store or two a
 // row, as few as the loop's own instructions: those rows go four at a time.
-void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
+[[gnu::always_inline]] inline void FillRect(int left, int right, int top, int bottom,
+                                            uint8_t shown) {
   const auto count = static_cast<size_t>(right - left + 1);
   uint8_t* at = PixelAt(left, top);
   uint8_t* const end = PixelAt(left, bottom) + kScreenWidth;
@@ -291,6 +439,11 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
   if (count > 16) {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   } else if (count >= 8) {
+    const auto rows = static_cast<size_t>(bottom - top + 1);
+    if (rows <= kMostUnlooped) {
+      FillFewNarrowRows(at, count, rows, word);
+      return;
+    }
 #pragma GCC unroll 4
     for (; at != end; at += kScreenWidth) {
       std::memcpy(at, &word, 8);
@@ -303,22 +456,34 @@ void FillRect(int left, int right, int top, int bottom, uint8_t shown) {
       std::memcpy(at, &half, 4);
       std::memcpy(at + count - 4, &half, 4);
     }
-  } else if (count == 1) {  // a column: the pieces' outlines
-#pragma GCC unroll 4
-    for (; at != end; at += kScreenWidth) *at = shown;
+  } else if (count == 1) {
+    FillColumn(at, static_cast<size_t>(bottom - top + 1), shown);
   } else {
     for (; at != end; at += kScreenWidth) FillRow(at, count, shown);
   }
 }
 
+bool DrawnSinceClear(int y) {
+  return (detail::rowsDrawn[static_cast<size_t>(y)] & detail::kClearReader) != 0;
+}
+
+// The rows of the drawn box that were drawn on: a screen of text lines leaves many rows between
+// them as they were.
 void ClearPixels() {
   const DrawnBox& box = Drawn();
   if (box.left == 0 && box.right == kScreenWidth - 1) {
-    std::memset(PixelAt(0, box.top), 0,
-                static_cast<size_t>(box.bottom - box.top + 1) * kScreenWidth);
+    for (int y = box.top; y <= box.bottom; ++y) {
+      if (!DrawnSinceClear(y)) continue;
+      int last = y;
+      while (last < box.bottom && DrawnSinceClear(last + 1)) ++last;
+      std::memset(PixelAt(0, y), 0, static_cast<size_t>(last - y + 1) * kScreenWidth);
+      y = last;
+    }
   } else if (box.left <= box.right) {
     for (int y = box.top; y <= box.bottom; ++y) {
-      std::memset(PixelAt(box.left, y), 0, static_cast<size_t>(box.right - box.left + 1));
+      if (DrawnSinceClear(y)) {
+        std::memset(PixelAt(box.left, y), 0, static_cast<size_t>(box.right - box.left + 1));
+      }
     }
   }
   Drawn() = DrawnBox{};
@@ -381,6 +546,17 @@ void EnterGraphics() {
 
 namespace detail {
 
+void WatchBox(int left, int right, int top, int bottom) {
+  KeepStanding(left, right, top, bottom, kWatched);
+}
+
+bool BoxUntouched(int left, int right, int top, int bottom) {
+  return std::any_of(gStanding.bars.begin(), gStanding.bars.end(), [=](const StandingBar& bar) {
+    return bar.left == left && bar.right == right && bar.top == top && bar.bottom == bottom &&
+           bar.shown == kWatched;
+  });
+}
+
 void ResetGraphicsState() {
   Graphics() = GraphicsState{};
   SetOpen(false);
@@ -390,6 +566,7 @@ void ResetGraphicsState() {
   Drawn() = DrawnBox{};
   ForgetStandingBars();
   MarkAllRowsDrawn();
+  gLastBars = LastBars{};
   video.backgroundHue = 0;
   detail::ResetScreenTimeline();
   ++video.generation;
@@ -465,24 +642,122 @@ void SetFillStyle(int pattern, int color) {
   Graphics().fillColor = color;
 }
 
-void Bar(int x1, int y1, int x2, int y2) {
-  RequireOpenScreen();
+namespace {
+
+// A bar's corners, in either order, clipped to the screen: empty where left > right or
+// top > bottom.
+[[gnu::always_inline]] inline DrawnBox OnScreenPart(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  const int left = std::max(x1, 0);
-  const int right = std::min(x2, kScreenWidth - 1);
-  const int top = std::max(y1, 0);
-  const int bottom = std::min(y2, kScreenHeight - 1);
+  return {std::max(x1, 0), std::min(x2, kScreenWidth - 1), std::max(y1, 0),
+          std::min(y2, kScreenHeight - 1)};
+}
+
+bool Empty(const DrawnBox& box) {
+  return box.left > box.right || box.top > box.bottom;
+}
+
+bool SameBarsAsLast(std::span<const BarBounds> bars, uint8_t shown) {
+  const LastBars& last = gLastBars;
+  if (last.generation != Video().generation || last.shown != shown || last.count != bars.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const BarBounds& a = bars[i];
+    const BarBounds& b = last.bars[i];
+    if (a.x1 != b.x1 || a.y1 != b.y1 || a.x2 != b.x2 || a.y2 != b.y2) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Bar(int x1, int y1, int x2, int y2) {
+  RequireOpenScreen();
+  const DrawnBox bar = OnScreenPart(x1, y1, x2, y2);
   const uint8_t shown = Shown(Graphics().fillColor);
-  if (left <= right && top <= bottom && !StandsAlready(left, right, top, bottom, shown)) {
-    NoteDrawn(left, right, top, bottom, shown);
-    FillRect(left, right, top, bottom, shown);
-    NoteStanding(left, right, top, bottom, shown);
+  if (!Empty(bar) && !StandsAlready(bar.left, bar.right, bar.top, bar.bottom, shown)) {
+    NoteDrawn(bar.left, bar.right, bar.top, bar.bottom, shown);
+    FillRect(bar.left, bar.right, bar.top, bar.bottom, shown);
+    NoteStanding(bar.left, bar.right, bar.top, bar.bottom, shown);
   }
   Changed();
 }
 
+// Bars of one colour give the same pixels in any order. Those too small to be kept standing are
+// noted as drawn together, by the box around them all: a piece's cells cover every row of it.
+void Bars(std::span<const BarBounds> bars) {
+  if (bars.empty()) return;
+  RequireOpenScreen();
+  const uint8_t shown = Shown(Graphics().fillColor);
+  if (!SameBarsAsLast(bars, shown)) {
+    DrawnBox around;
+    for (const BarBounds& corners : bars) {
+      const DrawnBox bar = OnScreenPart(corners.x1, corners.y1, corners.x2, corners.y2);
+      if (Empty(bar)) continue;
+      if (BigEnoughToStand(bar.left, bar.right, bar.top, bar.bottom)) {
+        Bar(corners.x1, corners.y1, corners.x2, corners.y2);
+        continue;
+      }
+      FillRect(bar.left, bar.right, bar.top, bar.bottom, shown);
+      around.left = std::min(around.left, bar.left);
+      around.right = std::max(around.right, bar.right);
+      around.top = std::min(around.top, bar.top);
+      around.bottom = std::max(around.bottom, bar.bottom);
+    }
+    if (!Empty(around)) NoteDrawn(around.left, around.right, around.top, around.bottom, shown);
+  }
+  Changed();
+  LastBars& last = gLastBars;
+  last.generation = bars.size() <= last.bars.size() ? Video().generation : ~uint64_t{0};
+  last.shown = shown;
+  last.count = std::min(bars.size(), last.bars.size());
+  std::copy_n(bars.begin(), last.count, last.bars.begin());
+}
+
 namespace {
+
+// The pixels of Bresenham's algorithm from (x1, y1) to (x2, y2), both ends included, each passed
+// to `plot` as (x, y).
+template <typename Plotter>
+void Bresenham(int x1, int y1, int x2, int y2, Plotter plot) {
+  const int64_t dx = std::abs(static_cast<int64_t>(x2) - x1);
+  const int64_t dy = -std::abs(static_cast<int64_t>(y2) - y1);
+  const int stepX = x1 < x2 ? 1 : -1;
+  const int stepY = y1 < y2 ? 1 : -1;
+  int64_t error = dx + dy;
+  int64_t x = x1;
+  int64_t y = y1;
+  while (true) {
+    plot(x, y);
+    if (x == x2 && y == y2) break;
+    const int64_t doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      x += stepX;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      y += stepY;
+    }
+  }
+}
+
+// Between two ends on the screen every pixel is on it.
+[[gnu::noinline]] void SlantOnScreen(int x1, int y1, int x2, int y2, uint8_t shown) {
+  Bresenham(x1, y1, x2, y2, [shown](int64_t x, int64_t y) { *PixelAt(x, y) = shown; });
+}
+
+// A line whose ends lie on the screen, noted as drawn already: a row, a column or a slant.
+[[gnu::always_inline]] inline void LineOnScreen(int x1, int y1, int x2, int y2, uint8_t shown) {
+  if (y1 == y2) {
+    FillRow(PixelAt(std::min(x1, x2), y1), static_cast<size_t>(std::abs(x2 - x1) + 1), shown);
+  } else if (x1 == x2) {
+    FillColumn(PixelAt(x1, std::min(y1, y2)), static_cast<size_t>(std::abs(y2 - y1) + 1), shown);
+  } else {
+    SlantOnScreen(x1, y1, x2, y2, shown);
+  }
+}
 
 // Every line but a row (a row, such as the cell lines the falling games draw most, is drawn by
 // Line itself, in as few instructions as can be): a column is a span, any other line the pixels
@@ -494,45 +769,19 @@ namespace {
       const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
       if (top <= bottom) {
         NoteDrawn(x1, x1, top, bottom, shown);
-        uint8_t* at = PixelAt(x1, top);
-        uint8_t* const end = PixelAt(x1, bottom) + kScreenWidth;
-#pragma GCC unroll 4
-        for (; at != end; at += kScreenWidth) *at = shown;
+        FillColumn(PixelAt(x1, top), static_cast<size_t>(bottom - top + 1), shown);
       }
     }
     Changed();
     return;
   }
-  // Bresenham over the whole line, clipped pixel by pixel, so a clipped line keeps exactly the
-  // pixels it would have on a larger screen.
-  const int64_t dx = std::abs(static_cast<int64_t>(x2) - x1);
-  const int64_t dy = -std::abs(static_cast<int64_t>(y2) - y1);
-  const int stepX = x1 < x2 ? 1 : -1;
-  const int stepY = y1 < y2 ? 1 : -1;
-  int64_t error = dx + dy;
-  int64_t x = x1;
-  int64_t y = y1;
-  // Between two ends on the screen every pixel is on it.
-  const bool onScreen = OnScreen(x1, y1) && OnScreen(x2, y2);
-  if (onScreen) {
+  if (OnScreen(x1, y1) && OnScreen(x2, y2)) {
     NoteDrawn(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), shown);
-  }
-  while (true) {
-    if (onScreen) {
-      *PixelAt(x, y) = shown;
-    } else {
-      Plot(x, y, shown);
-    }
-    if (x == x2 && y == y2) break;
-    const int64_t doubled = 2 * error;
-    if (doubled >= dy) {
-      error += dy;
-      x += stepX;
-    }
-    if (doubled <= dx) {
-      error += dx;
-      y += stepY;
-    }
+    LineOnScreen(x1, y1, x2, y2, shown);
+  } else {
+    // Bresenham over the whole line, clipped pixel by pixel, so a clipped line keeps exactly
+    // the pixels it would have on a larger screen.
+    Bresenham(x1, y1, x2, y2, [shown](int64_t x, int64_t y) { Plot(x, y, shown); });
   }
   Changed();
 }
@@ -566,6 +815,36 @@ void Line(int x1, int y1, int x2, int y2) {
     return;
   }
   LineAcrossRows(x1, y1, x2, y2, shown);
+}
+
+// A path's lines cover every row and every column of the box around its points, one by one as
+// well as all at once: the box is noted as drawn on once, and the lines are drawn without a look
+// at the screen's edges.
+void Polyline(std::span<const PathPoint> points) {
+  if (points.size() < 2) return;
+  RequireOpenScreen();
+  int left = points[0].x;
+  int right = left;
+  int top = points[0].y;
+  int bottom = top;
+  for (const PathPoint& point : points.subspan(1)) {
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
+  }
+  if (left < 0 || top < 0 || right >= kScreenWidth || bottom >= kScreenHeight) {
+    for (size_t i = 1; i < points.size(); ++i) {
+      Line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    }
+    return;
+  }
+  const uint8_t shown = Shown(Graphics().color);
+  NoteDrawn(left, right, top, bottom, shown);
+  for (size_t i = 1; i < points.size(); ++i) {
+    LineOnScreen(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, shown);
+  }
+  Changed();
 }
 
 void Circle(int x, int y, int radius) {
@@ -612,7 +891,7 @@ constexpr size_t kShownTexts = 4;
 // Each text kept has its own bit of the row marks: the rows of its box not drawn on since it was
 // kept show it still, without a look at their pixels.
 constexpr uint8_t kFirstTextReader = 2;
-static_assert((kFirstTextReader << (kShownTexts - 1)) <= 0x80);
+static_assert((kFirstTextReader << (kShownTexts - 1)) < detail::kClearReader);
 
 // Whether none of the 8 rows from `y` on was drawn on since `reader` forgot them.
 bool TextRowsUntouched(int y, uint8_t reader) {
@@ -682,9 +961,10 @@ TextOutcome& OutcomeAt(int x, int y) {
 }
 static_assert(kTextOutcomes == 64);  // the hash's top 6 bits
 
-// PutText, or the pixels it gave last time over the same background.
-void PutTextRemembered(uint8_t* at, int x, int y, std::string_view text, uint8_t shown,
-                       size_t width) {
+// PutText, or the pixels it gave last time over the same background. Returns what the box
+// shows now where that is kept, null where it is not.
+const std::vector<uint8_t>* PutTextRemembered(uint8_t* at, int x, int y, std::string_view text,
+                                              uint8_t shown, size_t width) {
   TextOutcome& outcome = OutcomeAt(x, y);
   const bool same =
       outcome.x == x && outcome.y == y && outcome.shown == shown && outcome.text == text;
@@ -695,18 +975,19 @@ void PutTextRemembered(uint8_t* at, int x, int y, std::string_view text, uint8_t
     outcome.text = text;
     outcome.kept = false;
     PutText(at, text, shown);
-    return;
+    return nullptr;
   }
   if (outcome.kept && BoxShows(at, width, outcome.before.data())) {
     for (size_t row = 0; row < 8; ++row) {
       detail::CopyRow(at + row * kScreenWidth, outcome.after.data() + row * width, width);
     }
-    return;
+    return &outcome.after;
   }
   KeepBox(at, width, outcome.before);
   PutText(at, text, shown);
   KeepBox(at, width, outcome.after);
   outcome.kept = true;
+  return &outcome.after;
 }
 
 }  // namespace
@@ -738,7 +1019,7 @@ void OutTextXY(int x, int y, std::string_view text) {
       if (slot == nullptr ||
           (!TextRowsUntouched(y, readerOf(slot)) && !BoxShows(at, boxWidth, slot->box.data()))) {
         NoteDrawn(x, static_cast<int>(x + width - 1), y, y + 7, shown);
-        PutTextRemembered(at, x, y, text, shown, boxWidth);
+        const std::vector<uint8_t>* shows = PutTextRemembered(at, x, y, text, shown, boxWidth);
         if (slot == nullptr) {
           slot = oldest;
           slot->x = x;
@@ -746,7 +1027,11 @@ void OutTextXY(int x, int y, std::string_view text) {
           slot->shown = shown;
           slot->text = text;
         }
-        KeepBox(at, boxWidth, slot->box);
+        if (shows != nullptr) {
+          slot->box = *shows;
+        } else {
+          KeepBox(at, boxWidth, slot->box);
+        }
       }
       ForgetTextRows(y, readerOf(slot));
       slot->lastUse = ++recent.uses;

@@ -1,6 +1,10 @@
 // The kernel's template bodies; included at the end of shape/shape.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <span>
+
 #include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/video.h"
@@ -123,11 +127,21 @@ inline void LineBetween(Point a, Point b) {
   platform::Line(a.x, a.y, b.x, b.y);
 }
 
+// A LineBetween from every vertex to its successor, handed to the screen as one path (or as
+// several joined end to end, for an outline with more corners than the games' pieces have).
 template <typename S>
 void DrawOutline(const S& s) {
-  for (const Vertex* v = s.outline; v != nullptr && v->next != nullptr; v = v->next) {
-    LineBetween(v->point, v->next->point);
+  std::array<platform::PathPoint, 32> path;
+  size_t count = 0;
+  for (const Vertex* v = s.outline; v != nullptr; v = v->next) {
+    if (count == path.size()) {
+      platform::Polyline(path);
+      path[0] = path[count - 1];
+      count = 1;
+    }
+    path[count++] = {v->point.x, v->point.y};
   }
+  platform::Polyline(std::span(path.data(), count));
 }
 
 template <typename S>
@@ -142,7 +156,12 @@ template <typename S>
 void FillCells(const S& s) {
   constexpr int h = S::kCellHalfSize;
   platform::SetFillStyle(platform::kSolidFill, platform::GetColor());
-  for (const Point& cell : s.cells) platform::Bar(cell.x - h, cell.y - h, cell.x + h, cell.y + h);
+  std::array<platform::BarBounds, S::kCellCount> squares;
+  for (size_t i = 0; i < squares.size(); ++i) {
+    const Point cell = s.cells[i];
+    squares[i] = {cell.x - h, cell.y - h, cell.x + h, cell.y + h};
+  }
+  platform::Bars(squares);
 }
 
 // The screen is the playing field: a cell may stand where its centre and the top two pixel rows

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <fstream>
 #include <set>
@@ -147,6 +148,37 @@ TEST_F(GraphicsScreen, RowsOfEveryWidthAreFilledExactly) {
   }
 }
 
+// Narrow bars and columns are filled without a loop up to some height: every height of every
+// narrow width, a bar's or a line's, sets its pixels and not one beside them.
+TEST_F(GraphicsScreen, NarrowBarsAndColumnsOfEveryHeightAreFilledExactly) {
+  const std::vector<std::pair<const char*, void (*)(int width, int height)>> drawings = {
+      {"bar", [](int width, int height) { Bar(100, 50, 100 + width - 1, 50 + height - 1); }},
+      {"line", [](int, int height) { Line(100, 50 + height - 1, 100, 50); }},
+      {"path",
+       [](int, int height) {
+         Polyline(std::vector<PathPoint>{{100, 50}, {100, 50 + height - 1}});
+       }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    for (const int width : {1, 8, 13, 16}) {
+      if (std::string_view(name) != "bar" && width != 1) continue;
+      for (int height = 1; height <= 40; ++height) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(width) + " wide, " +
+                     std::to_string(height) + " high");
+        ClearDevice();
+        SetColor(9);
+        SetFillStyle(kSolidFill, 9);
+        draw(width, height);
+        std::set<Pixel> expected;
+        for (int y = 50; y < 50 + height; ++y) {
+          for (int x = 100; x < 100 + width; ++x) expected.insert({x, y});
+        }
+        ASSERT_EQ(PixelsOfColor(9), expected);
+      }
+    }
+  }
+}
+
 struct LineCase {
   int x1, y1, x2, y2;
 };
@@ -222,6 +254,108 @@ TEST_F(GraphicsScreen, ClippedLineKeepsTheOnScreenPixelsOfTheWholeLine) {
     EXPECT_EQ(PixelsOfColor(9), expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     EXPECT_FALSE(expected.empty());
   }
+}
+
+struct ScreenAndMarks {
+  std::vector<uint8_t> pixels;
+  std::array<uint8_t, kScreenHeight> marks;
+};
+
+// What `draw` leaves, filling in `fillColor`, on a screen all colour 3 whose row marks every
+// reader has just cleared.
+template <typename Draw>
+ScreenAndMarks AfterDrawingOnAFilledScreen(int fillColor, Draw draw) {
+  SetFillStyle(kSolidFill, 3);
+  Bar(0, 0, 639, 479);
+  for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
+  SetFillStyle(kSolidFill, fillColor);
+  draw();
+  return {{Video().pixels.begin(), Video().pixels.end()}, detail::rowsDrawn};
+}
+
+// A path is drawn as a whole where it lies on the screen, and line by line where it does not:
+// either way it leaves the pixels and the row marks its lines would leave one after the other.
+TEST_F(GraphicsScreen, APathLeavesWhatItsLinesLeave) {
+  const std::vector<std::pair<const char*, std::vector<PathPoint>>> paths = {
+      {"a piece's outline",
+       {{182, 30}, {182, 72}, {196, 72}, {196, 44}, {210, 44}, {210, 30}, {182, 30}}},
+      {"backwards and slanted", {{300, 200}, {250, 200}, {260, 240}, {260, 210}, {301, 199}}},
+      {"over the edges", {{630, 10}, {650, 10}, {650, -5}, {630, -5}, {630, 10}}},
+      {"one line", {{5, 470}, {5, 479}}},
+      {"one point", {{9, 9}}},
+      {"none", {}},
+  };
+  for (const auto& [name, path] : paths) {
+    SCOPED_TRACE(name);
+    SetColor(14);
+    const ScreenAndMarks byLines = AfterDrawingOnAFilledScreen(14, [&path] {
+      for (size_t i = 1; i < path.size(); ++i) {
+        Line(path[i - 1].x, path[i - 1].y, path[i].x, path[i].y);
+      }
+    });
+    const ScreenAndMarks byPath = AfterDrawingOnAFilledScreen(14, [&path] { Polyline(path); });
+    EXPECT_EQ(byPath.pixels, byLines.pixels);
+    EXPECT_EQ(byPath.marks, byLines.marks);
+    EXPECT_EQ(PixelsOfColor(14).empty(), path.size() < 2);
+  }
+}
+
+// Bars fill what a Bar for each fills, and mark every row those mark (the rows between them as
+// well), whether they are a piece's cells, given corner by corner in any order, clipped, or
+// large enough to be kept standing.
+TEST_F(GraphicsScreen, BarsLeaveWhatTheirBarsLeave) {
+  const std::vector<std::pair<const char*, std::vector<BarBounds>>> batches = {
+      {"a piece's cells", {{183, 30, 195, 42}, {183, 44, 195, 56}, {197, 44, 209, 56}}},
+      {"corners in any order", {{20, 20, 10, 10}, {30, 40, 35, 32}}},
+      {"over the edges", {{-5, 470, 6, 500}, {630, -9, 700, 4}}},
+      {"a large one among them", {{300, 300, 400, 400}, {290, 290, 295, 295}}},
+      {"none", {}},
+  };
+  for (const auto& [name, batch] : batches) {
+    SCOPED_TRACE(name);
+    const ScreenAndMarks oneByOne = AfterDrawingOnAFilledScreen(13, [&batch] {
+      for (const BarBounds& bar : batch) Bar(bar.x1, bar.y1, bar.x2, bar.y2);
+    });
+    const ScreenAndMarks together = AfterDrawingOnAFilledScreen(13, [&batch] { Bars(batch); });
+    EXPECT_EQ(together.pixels, oneByOne.pixels);
+    for (size_t row = 0; row < kScreenHeight; ++row) {
+      EXPECT_EQ(oneByOne.marks[row] & ~together.marks[row], 0) << "row " << row;
+    }
+    EXPECT_EQ(PixelsOfColor(13).empty(), batch.empty());
+  }
+}
+
+// The same Bars again with nothing drawn since change no pixel and may be passed over; after any
+// drawing, a clear or in another colour they fill again.
+TEST_F(GraphicsScreen, BarsAgainFillOverWhateverWasDrawnSince) {
+  const std::vector<BarBounds> cells = {{100, 100, 112, 112}, {100, 114, 112, 126}};
+  const std::vector<std::pair<const char*, void (*)()>> drawings = {
+      {"line", [] { Line(90, 106, 130, 106); }},
+      {"text", [] { OutTextXY(100, 116, "AB"); }},
+      {"bar", [] { Bar(104, 104, 106, 120); }},
+      {"clear", [] { ClearDevice(); }},
+      {"bars in another colour",
+       [] {
+         Bars(std::vector<BarBounds>{{105, 105, 108, 118}});
+       }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    SCOPED_TRACE(name);
+    SetFillStyle(kSolidFill, 5);
+    Bars(cells);
+    SetColor(9);
+    SetFillStyle(kSolidFill, 9);
+    draw();
+    SetFillStyle(kSolidFill, 5);
+    Bars(cells);
+    EXPECT_EQ(PixelsOfColor(5).size(), 2u * 13u * 13u);
+    ClearDevice();
+  }
+  SetFillStyle(kSolidFill, 5);
+  Bars(cells);
+  SetFillStyle(kSolidFill, 6);
+  Bars(cells);
+  EXPECT_EQ(PixelsOfColor(6).size(), 2u * 13u * 13u);
 }
 
 TEST_F(GraphicsScreen, LineFarOutsideDrawsNothingAndDoesNotCrash) {
@@ -492,9 +626,20 @@ TEST_F(GraphicsScreen, GetPixelOutsideTheScreenIsZero) {
 
 TEST_F(GraphicsScreen, EveryDrawingMovesTheGeneration) {
   const std::vector<std::pair<const char*, void (*)()>> drawings = {
-      {"ClearDevice", [] { ClearDevice(); }},      {"Bar", [] { Bar(1, 1, 2, 2); }},
-      {"Line", [] { Line(1, 1, 2, 2); }},          {"Circle", [] { Circle(50, 50, 5); }},
-      {"OutTextXY", [] { OutTextXY(0, 0, "x"); }}, {"SetBkColor", [] { SetBkColor(3); }},
+      {"ClearDevice", [] { ClearDevice(); }},
+      {"Bar", [] { Bar(1, 1, 2, 2); }},
+      {"Line", [] { Line(1, 1, 2, 2); }},
+      {"Circle", [] { Circle(50, 50, 5); }},
+      {"Bars",
+       [] {
+         Bars(std::vector<BarBounds>{{1, 1, 2, 2}});
+       }},
+      {"Polyline",
+       [] {
+         Polyline(std::vector<PathPoint>{{1, 1}, {1, 5}});
+       }},
+      {"OutTextXY", [] { OutTextXY(0, 0, "x"); }},
+      {"SetBkColor", [] { SetBkColor(3); }},
   };
   for (const auto& [name, draw] : drawings) {
     const uint64_t before = Video().generation;
@@ -566,9 +711,25 @@ TEST_F(GraphicsScreen, ClearingBlanksEveryDrawingWhereverItLies) {
        }},
       {"bottom row", [] { Line(-10, 479, 700, 479); }},
       {"short row", [] { Line(630, 470, 639, 470); }},
+      {"rows apart across the screen",
+       [] {
+         for (const int y : {100, 102, 103, 105}) Line(0, y, 639, y);
+       }},
+      {"rows apart in a box",
+       [] {
+         for (const int y : {200, 202, 203, 205}) Line(10, y, 300, y);
+       }},
       {"right column", [] { Line(639, -3, 639, 490); }},
       {"clipped slant", [] { Line(600, 400, 700, 520); }},
       {"slant inside", [] { Line(1, 478, 638, 1); }},
+      {"bars at the corners",
+       [] {
+         Bars(std::vector<BarBounds>{{-5, -5, 3, 3}, {636, 476, 700, 500}});
+       }},
+      {"path at the corner",
+       [] {
+         Polyline(std::vector<PathPoint>{{639, 470}, {639, 479}, {630, 479}});
+       }},
       {"circle at a corner", [] { Circle(0, 479, 9); }},
       {"text inside", [] { OutTextXY(624, 472, "AB"); }},
       {"text clipped", [] { OutTextXY(636, -4, "WW"); }},
@@ -595,10 +756,18 @@ TEST_F(GraphicsScreen, ABarFilledAgainCoversWhateverWasDrawnIntoIt) {
       {"row drawn backwards", [] { Line(80, 61, 30, 61); }},
       {"column", [] { Line(45, 20, 45, 300); }},
       {"slant", [] { Line(0, 0, 100, 100); }},
+      {"path",
+       [] {
+         Polyline(std::vector<PathPoint>{{20, 30}, {20, 45}, {50, 45}});
+       }},
       {"circle", [] { Circle(60, 70, 5); }},
       {"text", [] { OutTextXY(30, 80, "AB"); }},
       {"text clipped at the edge", [] { OutTextXY(-4, 90, "WW"); }},
       {"small bar", [] { Bar(50, 100, 52, 102); }},
+      {"small bars",
+       [] {
+         Bars(std::vector<BarBounds>{{50, 100, 52, 102}, {60, 110, 62, 112}});
+       }},
       {"other large bar over its corner", [] { Bar(-10, -10, 60, 60); }},
   };
   for (const auto& [name, draw] : drawings) {
@@ -639,12 +808,20 @@ TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
       {"bar", [] { Bar(10, 60, 200, 133); }},
       {"bar over the edges", [] { Bar(-5, 470, 700, 500); }},
       {"bar of one row", [] { Bar(3, 64, 3, 64); }},
+      {"bars",
+       [] {
+         Bars(std::vector<BarBounds>{{20, 300, 32, 312}, {20, 314, 32, 326}});
+       }},
       {"row", [] { Line(30, 127, 80, 127); }},
       {"row drawn backwards and clipped", [] { Line(700, 128, -20, 128); }},
       {"column", [] { Line(45, 20, 45, 300); }},
       {"column clipped", [] { Line(639, -3, 639, 490); }},
       {"slant", [] { Line(0, 0, 100, 191); }},
       {"slant clipped", [] { Line(600, 400, 700, 520); }},
+      {"path",
+       [] {
+         Polyline(std::vector<PathPoint>{{20, 140}, {20, 150}, {40, 150}, {40, 160}});
+       }},
       {"circle", [] { Circle(300, 250, 40); }},
       {"circle at a corner", [] { Circle(0, 479, 9); }},
       {"text", [] { OutTextXY(30, 63, "AB"); }},
@@ -659,7 +836,9 @@ TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
     Bar(0, 0, 639, 479);
     SetColor(14);
     SetFillStyle(kSolidFill, 9);
-    for (int y = 0; y < kScreenHeight; ++y) detail::ForgetRowDrawn(y, 0xFF);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      detail::ForgetRowDrawn(y, static_cast<uint8_t>(~detail::kClearReader));
+    }
     const auto before = Video().pixels;
     draw();
     int changedRows = 0;
@@ -671,8 +850,9 @@ TEST_F(GraphicsScreen, EveryDrawingMarksTheRowsItChanges) {
       }
       ++changedRows;
       // A text wholly on the screen keeps its box, and has looked at its rows: only its own
-      // reader's bit may be clear.
-      const int marked = std::popcount(detail::rowsDrawn[static_cast<size_t>(y)]);
+      // reader's bit may be clear; and a clear's own bit is clear after a clear.
+      const int marked = std::popcount(
+          static_cast<uint8_t>(detail::rowsDrawn[static_cast<size_t>(y)] | detail::kClearReader));
       EXPECT_GE(marked, std::string_view(name) == "text" ? 7 : 8) << "row " << y;
       EXPECT_TRUE(detail::RowDrawn(y, detail::kCellLineReader)) << "row " << y;
     }

@@ -1,4 +1,5 @@
 // Outlines and filled cells on the screen, and the pixel probes that decide where a piece fits.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,36 @@ TEST_F(ShapeDrawing, DrawOutlineDrawsTheClosedRectangle) {
   shape::DrawOutline(Rectangle());
   ExpectRectangleDrawn(14);
   EXPECT_EQ(platform::GetColor(), 14);
+}
+
+// An outline of more corners than the games' pieces have (a staircase of 40 steps and back) is
+// drawn in parts: every segment shows, the ones where the parts meet as well.
+TEST_F(ShapeDrawing, ALongOutlineDrawsEverySegment) {
+  std::vector<Point> stairs = {{0, 0}};
+  for (int step = 0; step < 40; ++step) {
+    stairs.push_back({static_cast<int16_t>(7 * step + 7), static_cast<int16_t>(7 * step)});
+    stairs.push_back({static_cast<int16_t>(7 * step + 7), static_cast<int16_t>(7 * step + 7)});
+  }
+  stairs.push_back({0, 280});
+  stairs.push_back({0, 0});
+  Sixfall s;
+  PushAll(s, stairs);
+  shape::MoveShape(s, 100, 50);
+  platform::SetColor(14);
+  shape::DrawOutline(s);
+  const std::vector<Point> points = shape_test::OutlinePoints(s);
+  int lit = 0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const Point a = points[i - 1];
+    const Point b = points[i];
+    lit += std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    for (int k = 0; k <= std::abs(b.x - a.x) + std::abs(b.y - a.y); ++k) {
+      const int x = a.x + (b.x > a.x ? k : b.x < a.x ? -k : 0);
+      const int y = a.y + (b.y > a.y ? k : b.y < a.y ? -k : 0);
+      ASSERT_EQ(platform::GetPixel(x, y), 14) << "segment " << i << " at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(LitPixels(), lit);
 }
 
 TEST_F(ShapeDrawing, ACopyInReverseOrderDrawsTheSameRectangle) {
