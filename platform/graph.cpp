@@ -759,18 +759,25 @@ void Bresenham(int x1, int y1, int x2, int y2, Plotter plot) {
   }
 }
 
+// Of a row or a column at `at` from `from` to `to` along it (either way round), the part on a
+// screen `across` pixels across and `along` long: false where none of it is.
+bool ClipSpan(int at, int across, int from, int to, int along, int& first, int& last) {
+  if (at < 0 || at >= across) return false;
+  first = std::max(std::min(from, to), 0);
+  last = std::min(std::max(from, to), along - 1);
+  return first <= last;
+}
+
 // Every line but a row (a row, such as the cell lines the falling games draw most, is drawn by
 // Line itself, in as few instructions as can be): a column is a span, any other line the pixels
 // of Bresenham's algorithm.
 [[gnu::noinline]] void LineAcrossRows(int x1, int y1, int x2, int y2, uint8_t shown) {
   if (x1 == x2) {
-    if (x1 >= 0 && x1 < kScreenWidth) {
-      const int top = std::max(std::min(y1, y2), 0);
-      const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
-      if (top <= bottom) {
-        NoteDrawn(x1, x1, top, bottom, shown);
-        FillColumn(PixelAt(x1, top), static_cast<size_t>(bottom - top + 1), shown);
-      }
+    int top = 0;
+    int bottom = 0;
+    if (ClipSpan(x1, kScreenWidth, y1, y2, kScreenHeight, top, bottom)) {
+      NoteDrawn(x1, x1, top, bottom, shown);
+      FillColumn(PixelAt(x1, top), static_cast<size_t>(bottom - top + 1), shown);
     }
     Changed();
     return;
@@ -803,13 +810,11 @@ void Line(int x1, int y1, int x2, int y2) {
   const uint8_t shown = Shown(Graphics().color);
   // A row is a span: the pixels Bresenham would plot, clipped.
   if (y1 == y2) {
-    if (y1 >= 0 && y1 < kScreenHeight) {
-      const int left = std::max(std::min(x1, x2), 0);
-      const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
-      if (left <= right) {
-        NoteDrawn(left, right, y1, y1, shown);
-        FillRow(PixelAt(left, y1), static_cast<size_t>(right - left + 1), shown);
-      }
+    int left = 0;
+    int right = 0;
+    if (ClipSpan(y1, kScreenHeight, x1, x2, kScreenWidth, left, right)) {
+      NoteDrawn(left, right, y1, y1, shown);
+      FillRow(PixelAt(left, y1), static_cast<size_t>(right - left + 1), shown);
     }
     Changed();
     return;
