@@ -97,7 +97,7 @@ void PresentIfDue(Backend& backend, Loop& loop) {
   // Nothing is due where nothing can be shown: the clock need not be asked then.
   if (!backend.Showable()) return;
   const Clock::time_point now = backend.Time();
-  if (loop.schedule.Due(now, true)) Present(backend, loop, now);
+  if (loop.schedule.Due(now)) Present(backend, loop, now);
 }
 
 // Within a wait ending at `deadline` on a display that can show frames: the frame due now, if
@@ -105,7 +105,7 @@ void PresentIfDue(Backend& backend, Loop& loop) {
 [[gnu::noinline]] Clock::time_point ShowDueFrameBefore(Backend& backend, Loop& loop,
                                                        Clock::time_point now,
                                                        Clock::time_point deadline) {
-  const auto [verdict, lookAgainAt] = loop.schedule.DueBefore(now, deadline, true);
+  const auto [verdict, lookAgainAt] = loop.schedule.DueBefore(now, deadline);
   if (verdict != FrameSchedule::Verdict::kShowNow) return lookAgainAt;
   Present(backend, loop, now);
   return loop.schedule.NextFrameAt(now, true);

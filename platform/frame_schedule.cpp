@@ -53,11 +53,11 @@ FrameSchedule::Clock::time_point FrameSchedule::NextFrameAt(Clock::time_point no
   return Clock::time_point::max();
 }
 
-bool FrameSchedule::Due(Clock::time_point now, bool showable) {
-  return now >= FrameAllowedAt() && FrameWanted(now, showable);
+bool FrameSchedule::Due(Clock::time_point now) {
+  return now >= FrameAllowedAt() && FrameWanted(now, true);
 }
 
-// For a display that shows frames, with the screen not as it is shown.
+// With the screen not as it is shown.
 FrameSchedule::Plan FrameSchedule::PlanBefore(Clock::time_point now, Clock::time_point deadline) {
   if (!FrameWanted(now, true)) {
     return {Verdict::kNothing, SomethingBlinks() ? NextBlinkChange(now) : Clock::time_point::max()};

@@ -37,24 +37,24 @@ class FrameSchedule {
   bool FrameWanted(Clock::time_point now, bool showable);
   // When the screen next needs showing; Clock::time_point::max() when it waits for nothing.
   Clock::time_point NextFrameAt(Clock::time_point now, bool showable);
-  // A frame is wanted and allowed now.
-  bool Due(Clock::time_point now, bool showable);
+  // On a display that shows frames: a frame is wanted and allowed now.
+  bool Due(Clock::time_point now);
 
   enum class Verdict { kNothing, kShowNow, kPutOff };
-  // Within a wait ending at `deadline`: a frame that would overrun the wait is put off to the
-  // next wait point, but never by more than a frame. With it, when to look again unless a frame
-  // is shown now (then NextFrameAt tells). Asked at every turn of a wait, so the screen is looked
-  // at once, and the common case (a graphics screen as it is shown) right here; the plan comes
-  // back in registers, not through memory.
+  // On a display that shows frames, within a wait ending at `deadline`: a frame that would
+  // overrun the wait is put off to the next wait point, but never by more than a frame. With it,
+  // when to look again unless a frame is shown now (then NextFrameAt tells). Asked at every turn
+  // of a wait, so the screen is looked at once, and the common case (a graphics screen as it is
+  // shown) right here; the plan comes back in registers, not through memory.
   struct Plan {
     Verdict verdict;
     Clock::time_point lookAgainAt;
   };
-  Plan DueBefore(Clock::time_point now, Clock::time_point deadline, bool showable) {
+  Plan DueBefore(Clock::time_point now, Clock::time_point deadline) {
     const VideoState& video = Video();
-    if (!showable || (video.generation == shownGeneration_ && video.mode == ScreenMode::kGraphics &&
-                      shownMode_ == ScreenMode::kGraphics && !redrawRequested_ &&
-                      video.backgroundHue == shownHue_ && !BackgroundHuesWaiting())) {
+    if (video.generation == shownGeneration_ && video.mode == ScreenMode::kGraphics &&
+        shownMode_ == ScreenMode::kGraphics && !redrawRequested_ &&
+        video.backgroundHue == shownHue_ && !BackgroundHuesWaiting()) {
       return {Verdict::kNothing, Clock::time_point::max()};
     }
     return PlanBefore(now, deadline);

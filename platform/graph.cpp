@@ -464,7 +464,7 @@ inline void FillFewNarrowRows(uint8_t* at, size_t count, size_t rows, uint64_t w
 }
 
 bool DrawnSinceClear(int y) {
-  return (detail::rowsDrawn[static_cast<size_t>(y)] & detail::kClearReader) != 0;
+  return detail::RowDrawn(y, detail::kClearReader);
 }
 
 // The rows of the drawn box that were drawn on: a screen of text lines leaves many rows between

@@ -55,10 +55,9 @@ struct PendingSnap {
 struct HeadlessBackend::State {
   HeadlessOptions options;
   uint64_t now = 0;  // virtual milliseconds since start
-  // Nanoseconds past `now`: the loop may wake within a wait for a frame between two
-  // milliseconds; the program itself only ever runs on whole ones.
-  uint32_t nanosecondsPastNow = 0;
-  uint64_t clock = 0;       // the two in nanoseconds, as Time gives them: asked at every wait
+  // The clock in nanoseconds, as Time gives it (asked at every wait): the loop may wake within a
+  // wait for a frame between two milliseconds; the program itself only ever runs on whole ones.
+  uint64_t clock = 0;
   bool keyInQueue = false;  // a key of the script was handed to the queue and not yet taken
   size_t cursor = 0;        // next item of options.script
   const ScriptItem* next = nullptr;  // NextItem's, until it is taken; null: not looked up yet
@@ -255,18 +254,11 @@ struct HeadlessBackend::State {
     return true;
   }
 
-  void MoveClockTo(uint64_t milliseconds, uint32_t nanoseconds = 0) {
-    if (milliseconds < now || (milliseconds == now && nanoseconds <= nanosecondsPastNow)) return;
-    now = milliseconds;
-    nanosecondsPastNow = nanoseconds;
-    clock = milliseconds * kNanosecondsPerMillisecond + nanoseconds;
-  }
-  // The same for a time in nanoseconds, as the loop gives it: every wait moves the clock.
-  void MoveClockToNanoseconds(uint64_t nanoseconds) {
+  // On to a time in nanoseconds, as the loop gives it, never back: every wait moves the clock.
+  void MoveClockTo(uint64_t nanoseconds) {
     if (nanoseconds <= clock) return;
     clock = nanoseconds;
     now = nanoseconds / kNanosecondsPerMillisecond;
-    nanosecondsPastNow = static_cast<uint32_t>(nanoseconds % kNanosecondsPerMillisecond);
   }
 
   void OpenLog() {
@@ -468,7 +460,7 @@ struct HeadlessBackend::State {
   void BlockUntilNextKey() {
     if (NextItem() != nullptr) {
       TakeSnapsDueBy(nextKeyDue);
-      MoveClockTo(nextKeyDue);
+      MoveClockTo(nextKeyDue * kNanosecondsPerMillisecond);
       return;
     }
     TakeSnapsDueBy(UINT64_MAX);
@@ -502,7 +494,7 @@ struct HeadlessBackend::State {
       return;
     }
     TakeSnapsDueBy(until / kNanosecondsPerMillisecond);
-    MoveClockToNanoseconds(until);
+    MoveClockTo(until);
   }
 };
 
@@ -536,7 +528,7 @@ void HeadlessBackend::ShowFrame(const Frame& frame) {
   if (s.options.frameTime.count() > 0) {
     const uint64_t done = static_cast<uint64_t>(Time().time_since_epoch().count()) +
                           static_cast<uint64_t>(s.options.frameTime.count());
-    s.MoveClockToNanoseconds(done);
+    s.MoveClockTo(done);
   }
   if (!s.capturing) return;
   s.frames.push_back(frame.screen);
@@ -574,7 +566,7 @@ void HeadlessBackend::WaitForEvent(Clock::time_point until, WaitingIn waiting) {
   }
   // The script's keys wait in it until the program asks for them.
   if (poll) return;
-  s.MoveClockToNanoseconds(untilNanoseconds);
+  s.MoveClockTo(untilNanoseconds);
   s.EndIfIdleForever();
 }
 
